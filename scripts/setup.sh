@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# Prepares a Debian 12 machine for building and testing Kiln WordPulse:
+#   1. installs the Debian packages the Linux build, the tests and the
+#      Windows cross build need (only those missing; apt-get update only
+#      when something has to be installed);
+#   2. fetches GLEW's source from Debian's own source package into
+#      .deps/glew-2.2.0 for the Windows build, through a private apt
+#      configuration so the machine's apt setup is left untouched.
+# Safe to run again: every step is skipped when its result is already there.
+#
+# Usage: scripts/setup.sh            (as root, or as a user with sudo)
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+DEPS="$ROOT/.deps"
+
+GLEW_VERSION=2.2.0
+GLEW_ORIG="glew_${GLEW_VERSION}.orig.tar.xz"
+GLEW_ORIG_SHA256=971e9bd3e3561e2c33cd1722129a1a44186790e93f4a79e843a0dc8bd1fb1db1
+GLEW_DIR="$DEPS/glew-$GLEW_VERSION"
+GLEW_STAMP="$GLEW_DIR/.kiln-verified"
+
+PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  libglew-dev libstb-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
+  libgtest-dev googletest
+  g++-mingw-w64-x86-64 wine wine64 xvfb xauth
+  dpkg-dev clang-format python3
+)
+
+export DEBIAN_FRONTEND=noninteractive
+
+die() {
+  echo "setup: error: $*" >&2
+  exit 1
+}
+
+# Runs a command as root: directly when we are root, else through sudo.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo DEBIAN_FRONTEND=noninteractive "$@"
+  else
+    die "not root and sudo is not available; cannot run: $*"
+  fi
+}
+
+is_installed() {
+  [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
+}
+
+# --- 1. packages -------------------------------------------------------------
+
+install_packages() {
+  local missing=()
+  local p
+  for p in "${PACKAGES[@]}"; do
+    is_installed "$p" || missing+=("$p")
+  done
+  if [ "${#missing[@]}" -gt 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    as_root apt-get update -q
+    as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
+  # The cross build uses the posix-thread compilers (std::mutex needs them).
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 ||
+    die "x86_64-w64-mingw32-g++-posix is missing after installing g++-mingw-w64-x86-64"
+  command -v x86_64-w64-mingw32-gcc-posix >/dev/null 2>&1 ||
+    die "x86_64-w64-mingw32-gcc-posix is missing after installing gcc-mingw-w64-x86-64"
+  PKG_SUMMARY="${#missing[@]} package(s) installed, ${#PACKAGES[@]} checked"
+}
+
+# --- 2. GLEW source ----------------------------------------------------------
+
+# Prints deb-src lines mirroring the machine's binary apt sources: deb822
+# stanzas (URIs/Suites/Components/Signed-By) first, one-line "deb" entries too.
+mirror_sources() {
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    awk '
+      function flush() {
+        if (uris != "" && suites != "" && types ~ /(^| )deb( |$)/ && enabled != "no") {
+          opt = (signed != "") ? " [signed-by=" signed "]" : ""
+          n = split(uris, u, " "); m = split(suites, s, " ")
+          for (i = 1; i <= n; i++) for (j = 1; j <= m; j++)
+            print "deb-src" opt " " u[i] " " s[j] " " comps
+        }
+        uris = suites = comps = signed = types = enabled = ""
+      }
+      /^[ \t]*$/ { flush(); next }
+      /^#/ { next }
+      tolower($1) == "types:" { $1 = ""; types = substr($0, 2) }
+      tolower($1) == "uris:" { $1 = ""; uris = substr($0, 2) }
+      tolower($1) == "suites:" { $1 = ""; suites = substr($0, 2) }
+      tolower($1) == "components:" { $1 = ""; comps = substr($0, 2) }
+      tolower($1) == "signed-by:" { signed = ($2 ~ /^\//) ? $2 : "" }
+      tolower($1) == "enabled:" { enabled = tolower($2) }
+      END { flush() }
+    ' "$f"
+  done
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    sed -n 's/^[ \t]*deb[ \t]\+/deb-src /p' "$f"
+  done
+}
+
+glew_tree_ok() {
+  [ -f "$GLEW_STAMP" ] && [ "$(cat "$GLEW_STAMP")" = "$GLEW_ORIG_SHA256" ] &&
+    [ -f "$GLEW_DIR/src/glew.c" ] && [ -f "$GLEW_DIR/include/GL/glew.h" ]
+}
+
+fetch_glew() {
+  if glew_tree_ok; then
+    GLEW_SUMMARY="GLEW source present"
+    return
+  fi
+  local apt_dir="$DEPS/apt"
+  local list="$apt_dir/sources.list"
+  local download="$apt_dir/download"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$download"
+
+  mirror_sources | sort -u >"$list"
+  if ! [ -s "$list" ]; then
+    echo "deb-src http://deb.debian.org/debian bookworm main" >"$list"
+  fi
+
+  # Everything apt reads or writes here stays inside .deps/apt.
+  local apt_opts=(
+    -o "Dir::Etc::SourceList=$list"
+    -o "Dir::Etc::SourceParts=/dev/null"
+    -o "Dir::State::Lists=$apt_dir/lists"
+    -o "Dir::Cache=$apt_dir/cache"
+  )
+  # As root apt drops to the _apt user for downloads, which cannot write
+  # into our private folders.
+  [ "$(id -u)" -eq 0 ] && apt_opts+=(-o "APT::Sandbox::User=root")
+
+  echo "setup: fetching Debian's glew source package"
+  apt-get "${apt_opts[@]}" update -q >"$apt_dir/update.log" 2>&1 ||
+    die "private apt-get update failed (see $apt_dir/update.log)"
+  rm -f "$download"/glew_*
+  (cd "$download" && apt-get "${apt_opts[@]}" source --download-only -q glew) \
+    >"$apt_dir/source.log" 2>&1 ||
+    die "apt-get source glew failed (see $apt_dir/source.log)"
+
+  local orig="$download/$GLEW_ORIG"
+  [ -f "$orig" ] || die "$GLEW_ORIG was not downloaded (see $apt_dir/source.log)"
+  local sum
+  sum="$(sha256sum "$orig" | cut -d' ' -f1)"
+  if [ "$sum" != "$GLEW_ORIG_SHA256" ]; then
+    die "sha256 mismatch for $GLEW_ORIG: got $sum, expected $GLEW_ORIG_SHA256"
+  fi
+
+  rm -rf "$GLEW_DIR" "$DEPS/glew-$GLEW_VERSION.partial"
+  mkdir -p "$DEPS/glew-$GLEW_VERSION.partial"
+  tar -xJf "$orig" -C "$DEPS/glew-$GLEW_VERSION.partial" --strip-components=1
+  mv "$DEPS/glew-$GLEW_VERSION.partial" "$GLEW_DIR"
+  [ -f "$GLEW_DIR/src/glew.c" ] && [ -f "$GLEW_DIR/include/GL/glew.h" ] ||
+    die "unpacked GLEW tree lacks src/glew.c or include/GL/glew.h"
+  echo "$GLEW_ORIG_SHA256" >"$GLEW_STAMP"
+  GLEW_SUMMARY="GLEW source fetched and verified"
+}
+
+install_packages
+fetch_glew
+echo "setup: ok: $PKG_SUMMARY; $GLEW_SUMMARY at ${GLEW_DIR#"$ROOT"/}"
