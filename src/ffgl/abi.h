@@ -209,7 +209,7 @@ struct SetParameterElementValueStruct {
 
 typedef void(FF_CALL* FFLogCallback)(char* text);
 
-static_assert(sizeof(PluginInfoStruct) == 28, "PluginInfoStruct layout");
+static_assert(sizeof(PluginInfoStruct) == 32, "PluginInfoStruct layout");
 static_assert(sizeof(SetParameterStruct) == 16, "SetParameterStruct layout");
 static_assert(sizeof(GetRangeStruct) == 12, "GetRangeStruct layout");
 static_assert(sizeof(GetStringStruct) == 24, "GetStringStruct layout");

@@ -1,0 +1,126 @@
+// Host-visible parameters. Every parameter carries a name (also its float
+// uniform in the main shader), a display name, a group and a float value;
+// options, texts and files add their own data. The host reads and writes them
+// by index through the dispatcher; the program reads them by name.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ffgl/abi.h"
+
+namespace ffglqs {
+
+class Param {
+ public:
+  Param(std::string name, FFUInt32 type, float value);
+  virtual ~Param() = default;
+
+  const std::string& GetName() const { return name; }
+  FFUInt32 GetType() const { return type; }
+
+  const std::string& GetDisplayName() const { return displayName; }
+  void SetDisplayName(std::string text) { displayName = std::move(text); }
+  const std::string& GetGroup() const { return group; }
+  void SetGroup(std::string text) { group = std::move(text); }
+  bool IsVisible() const { return visible; }
+
+  float GetValue() const { return value; }
+  float GetDefault() const { return defaultValue; }
+  virtual float GetMin() const { return 0.0f; }
+  virtual float GetMax() const { return 1.0f; }
+
+  // Host set of a float value; false when this kind of parameter takes none.
+  virtual bool SetFloat(float v);
+  // Host set of a text value (null stores the empty text); false for kinds
+  // that hold no text.
+  virtual bool SetText(const char* text);
+
+  virtual bool IsText() const { return false; }
+  virtual const std::string& GetText() const;
+  virtual const std::string& GetDefaultText() const;
+
+  // Option entries (empty for other kinds).
+  struct Element {
+    std::string name;
+    float value;
+  };
+  virtual const std::vector<Element>& GetElements() const;
+  virtual bool SetElementValue(unsigned index, float v);
+
+  // Accepted file extensions (empty for other kinds).
+  virtual const std::vector<std::string>& GetExtensions() const;
+
+  // "%f" of the value cut to 16 characters; null for text parameters.
+  const char* GetDisplay();
+
+ protected:
+  std::string name;
+  std::string displayName;
+  std::string group;
+  FFUInt32 type;
+  float value;
+  float defaultValue;
+  bool visible = true;
+  char display[17] = {};
+};
+
+class ParamRange : public Param {
+ public:
+  static std::shared_ptr<ParamRange> Create(std::string name, float defaultValue, float min,
+                                            float max);
+  ParamRange(std::string name, float defaultValue, float min, float max);
+  float GetMin() const override { return min; }
+  float GetMax() const override { return max; }
+
+ private:
+  float min, max;
+};
+
+class ParamOption : public Param {
+ public:
+  static std::shared_ptr<ParamOption> Create(std::string name, std::vector<std::string> entries,
+                                             int defaultIndex);
+  ParamOption(std::string name, std::vector<std::string> entries, int defaultIndex);
+
+  // Stores the value as sent when it truncates to a valid entry index, 0 otherwise.
+  bool SetFloat(float v) override;
+  const std::vector<Element>& GetElements() const override { return elements; }
+  bool SetElementValue(unsigned index, float v) override;
+  float GetMax() const override;
+
+  // Entry index of the current value, rounded and clamped.
+  int GetIndex() const;
+
+ private:
+  std::vector<Element> elements;
+};
+
+class ParamText : public Param {
+ public:
+  static std::shared_ptr<ParamText> Create(std::string name, std::string defaultText);
+  ParamText(std::string name, std::string defaultText, FFUInt32 type = FF_TYPE_TEXT);
+
+  bool SetFloat(float v) override;
+  bool SetText(const char* text) override;
+  bool IsText() const override { return true; }
+  const std::string& GetText() const override { return text; }
+  const std::string& GetDefaultText() const override { return defaultText; }
+
+ private:
+  std::string text;
+  std::string defaultText;
+};
+
+class ParamFile : public ParamText {
+ public:
+  static std::shared_ptr<ParamFile> Create(std::string name, std::vector<std::string> extensions);
+  ParamFile(std::string name, std::vector<std::string> extensions);
+  const std::vector<std::string>& GetExtensions() const override { return extensions; }
+
+ private:
+  std::vector<std::string> extensions;
+};
+
+}  // namespace ffglqs

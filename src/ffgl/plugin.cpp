@@ -1,0 +1,109 @@
+#include "ffgl/plugin.h"
+
+#include "kiln_ffgl_embedded.h"
+#include "platform/platform.h"
+
+namespace ffglex {
+const char* EffectVertexShader() { return ffglsrc::sdk_vertex_glsl; }
+const char* QuadVertexShader() { return ffglsrc::quad_vertex_glsl; }
+}  // namespace ffglex
+
+namespace ffglqs {
+
+Plugin::Plugin() { clock.startNanos = platform::wallClockNanos(); }
+
+Plugin::~Plugin() = default;
+
+Param* Plugin::GetParam(unsigned index) const {
+  return index < params.size() ? params[index].get() : nullptr;
+}
+
+std::shared_ptr<Param> Plugin::GetParam(const std::string& name) const {
+  for (const auto& p : params)
+    if (p->GetName() == name) return p;
+  return nullptr;
+}
+
+void Plugin::AddParam(std::shared_ptr<Param> param) { params.push_back(std::move(param)); }
+
+FFResult Plugin::SetFloatParameter(unsigned index, float value) {
+  Param* p = GetParam(index);
+  if (p == nullptr) return FF_FAIL;
+  return p->SetFloat(value) ? FF_SUCCESS : FF_FAIL;
+}
+
+FFResult Plugin::SetTextParameter(unsigned index, const char* text) {
+  Param* p = GetParam(index);
+  if (p == nullptr) return FF_FAIL;
+  return p->SetText(text) ? FF_SUCCESS : FF_FAIL;
+}
+
+FFResult Plugin::SetTime(double seconds) {
+  hostTime = seconds;
+  return FF_SUCCESS;
+}
+
+void Plugin::SetBeatInfo(float newBpm, float newBarPhase) {
+  bpm = newBpm;
+  barPhase = newBarPhase;
+}
+
+FFResult Plugin::Resize(const FFGLViewportStruct* vp) {
+  if (vp == nullptr) return FF_FAIL;
+  viewport = *vp;
+  return FF_SUCCESS;
+}
+
+std::string Plugin::BuildMainFragmentText() const {
+  std::string text = ffglsrc::sdk_fragment_header_glsl;
+  for (const auto& p : params) {
+    text += "uniform float ";
+    text += p->GetName();
+    text += ";\n";
+  }
+  text += fragmentCode;
+  return text;
+}
+
+FFResult Plugin::InitGL(const FFGLViewportStruct* vp) {
+  if (vp == nullptr) return FF_FAIL;
+  if (!shader.Compile(ffglex::EffectVertexShader(), BuildMainFragmentText()) ||
+      !quad.Initialise() || Init() != FF_SUCCESS) {
+    DeInitGL();
+    return FF_FAIL;
+  }
+  viewport = *vp;
+  return FF_SUCCESS;
+}
+
+FFResult Plugin::DeInitGL() {
+  shader.FreeGLResources();
+  quad.Release();
+  Clean();
+  return FF_SUCCESS;
+}
+
+FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* pGL) {
+  clock.Update(HostTimeClockEnabled(), hostTime, platform::wallClockNanos());
+  if (!shader.IsReady()) return FF_FAIL;
+  shader.Use();
+  shader.Set("time", clock.time);
+  shader.Set("deltaTime", clock.deltaTime);
+  shader.Set("frame", static_cast<int>(clock.frame));
+  shader.Set("resolution", static_cast<float>(viewport.width),
+             static_cast<float>(viewport.height));
+  shader.Set("bpm", bpm);
+  shader.Set("phase", barPhase);
+  for (const auto& p : params) shader.Set(p->GetName().c_str(), p->GetValue());
+  Update();
+  FFResult result = Render(pGL);
+  glUseProgram(0);
+  return result;
+}
+
+Effect::Effect() {
+  SetMinInputs(1);
+  SetMaxInputs(1);
+}
+
+}  // namespace ffglqs

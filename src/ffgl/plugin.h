@@ -1,0 +1,83 @@
+// The SDK's plugin and effect classes: an ordered parameter list, the main
+// shader (SDK header + one float uniform per parameter + the effect's
+// fragment code), the instance clock and the frame hooks.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ffgl/clock.h"
+#include "ffgl/ffglex.h"
+#include "ffgl/params.h"
+#include "ffgl/plugin_base.h"
+#include "ffgl/program.h"
+
+namespace ffglqs {
+
+class Plugin : public CFFGLPlugin {
+ public:
+  Plugin();
+  ~Plugin() override;
+
+  FFResult InitGL(const FFGLViewportStruct* viewport) final;
+  FFResult ProcessOpenGL(ProcessOpenGLStruct* pGL) final;
+  FFResult DeInitGL() final;
+  FFResult Resize(const FFGLViewportStruct* viewport) override;
+  FFResult SetTime(double seconds) final;
+  void SetBeatInfo(float bpm, float barPhase) final;
+
+  unsigned GetNumParams() const final { return static_cast<unsigned>(params.size()); }
+  Param* GetParam(unsigned index) const final;
+  FFResult SetFloatParameter(unsigned index, float value) final;
+  FFResult SetTextParameter(unsigned index, const char* text) final;
+
+  // Lookup by exact, case-sensitive name; null when absent.
+  std::shared_ptr<Param> GetParam(const std::string& name) const;
+  const std::vector<std::shared_ptr<Param>>& GetParams() const { return params; }
+
+  const InstanceClock& GetClock() const { return clock; }
+  double GetHostTime() const { return hostTime; }
+  float GetBpm() const { return bpm; }
+  float GetBarPhase() const { return barPhase; }
+
+  const std::string& GetFragmentShader() const { return fragmentCode; }
+  // The main fragment text as compiled: header, uniforms, fragment code.
+  std::string BuildMainFragmentText() const;
+
+ protected:
+  // Hooks, in slot order.
+  virtual FFResult Init() { return FF_SUCCESS; }
+  virtual FFResult Render(ProcessOpenGLStruct* pGL) = 0;
+  virtual void Clean() {}
+  virtual void Update() {}
+
+  void AddParam(std::shared_ptr<Param> param);
+  void SetFragmentShader(std::string code) { fragmentCode = std::move(code); }
+
+  ffglex::FFGLShader shader;  // the main program
+  ffglex::FFGLScreenQuad quad;
+
+ private:
+  std::vector<std::shared_ptr<Param>> params;
+  std::string fragmentCode;
+  InstanceClock clock;
+  double hostTime = 0.0;
+  float bpm = 120.0f;
+  float barPhase = 0.0f;
+};
+
+// An effect: exactly one input texture.
+class Effect : public Plugin {
+ public:
+  Effect();
+};
+
+}  // namespace ffglqs
+
+namespace ffglex {
+// The SDK's vertex shader: passes i_uv = UV × maxUV.
+const char* EffectVertexShader();
+// A plain vertex shader for offscreen passes: passes `uv` 0..1.
+const char* QuadVertexShader();
+}  // namespace ffglex

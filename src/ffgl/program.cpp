@@ -1,0 +1,224 @@
+#include "ffgl/program.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+
+#include "platform/platform.h"
+
+namespace ffglex {
+
+struct ProgramCacheEntry {
+  platform::GLContextHandle context;
+  std::string key;
+  GLuint program;
+  int32_t refs;
+};
+
+namespace {
+
+std::mutex cacheMutex;
+std::vector<std::unique_ptr<ProgramCacheEntry>>& Cache() {
+  static std::vector<std::unique_ptr<ProgramCacheEntry>> cache;
+  return cache;
+}
+
+std::string MakeKey(const std::string& v, const std::string& g, const std::string& f,
+                    const std::vector<std::string>& varyings) {
+  std::string key;
+  key.reserve(v.size() + g.size() + f.size() + 3);
+  key += v;
+  key += '\1';
+  key += g;
+  key += '\1';
+  key += f;
+  key += '\1';
+  for (const std::string& name : varyings) {
+    key += name;
+    key += '\2';
+  }
+  return key;
+}
+
+bool SameKey(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && a.compare(b) == 0;
+}
+
+void LogError(const char* prefix, const std::string& log) {
+  std::string line = std::string(prefix) + log;
+  if (line.empty() || line.back() != '\n') line += '\n';
+  platform::debugOutput(line.c_str());
+  std::fputs(line.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+std::string ShaderLog(GLuint shader) {
+  GLint length = 0;
+  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  std::string log(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  if (length > 0) glGetShaderInfoLog(shader, length, nullptr, &log[0]);
+  while (!log.empty() && log.back() == '\0') log.pop_back();
+  return log;
+}
+
+std::string ProgramLog(GLuint program) {
+  GLint length = 0;
+  glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+  std::string log(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  if (length > 0) glGetProgramInfoLog(program, length, nullptr, &log[0]);
+  while (!log.empty() && log.back() == '\0') log.pop_back();
+  return log;
+}
+
+GLuint CompileStage(GLenum stage, const std::string& text, const char* prefix) {
+  GLuint shader = glCreateShader(stage);
+  if (shader == 0) return 0;
+  const char* src = text.c_str();
+  glShaderSource(shader, 1, &src, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    LogError(prefix, ShaderLog(shader));
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+}  // namespace
+
+size_t ProgramCacheSize() {
+  std::lock_guard<std::mutex> lock(cacheMutex);
+  return Cache().size();
+}
+
+bool FFGLShader::Compile(const std::string& vertex, const std::string& fragment) {
+  return Compile(vertex, std::string(), fragment);
+}
+
+bool FFGLShader::Compile(const std::string& vertex, const std::string& geometry,
+                         const std::string& fragment) {
+  if (vertex.empty() || (fragment.empty() && varyings.empty())) return false;
+  FreeGLResources();
+  platform::GLContextHandle context = platform::currentGLContext();
+  std::string key = MakeKey(vertex, geometry, fragment, varyings);
+  {
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    for (auto& e : Cache()) {
+      if (e->context != context || !SameKey(e->key, key)) continue;
+      if (glIsProgram(e->program) != GL_TRUE) continue;  // deleted behind our back
+      ++e->refs;
+      entry = e.get();
+      program = e->program;
+      locations.clear();
+      return true;
+    }
+  }
+  if (!CompileLinked(vertex, geometry, fragment)) return false;
+  auto fresh = std::make_unique<ProgramCacheEntry>();
+  fresh->context = context;
+  fresh->key = std::move(key);
+  fresh->program = program;
+  fresh->refs = 1;
+  entry = fresh.get();
+  std::lock_guard<std::mutex> lock(cacheMutex);
+  Cache().push_back(std::move(fresh));
+  return true;
+}
+
+bool FFGLShader::CompileLinked(const std::string& vertex, const std::string& geometry,
+                               const std::string& fragment) {
+  vertexShader = CompileStage(GL_VERTEX_SHADER, vertex, "Vertex Shader error: ");
+  if (vertexShader == 0) return DeleteLoose(), false;
+  if (!geometry.empty()) {
+    geometryShader = CompileStage(GL_GEOMETRY_SHADER, geometry, "Geometry Shader error: ");
+    if (geometryShader == 0) return DeleteLoose(), false;
+  }
+  if (!fragment.empty()) {
+    fragmentShader = CompileStage(GL_FRAGMENT_SHADER, fragment, "Fragment Shader error: ");
+    if (fragmentShader == 0) return DeleteLoose(), false;
+  }
+  program = glCreateProgram();
+  if (program == 0) return DeleteLoose(), false;
+  glAttachShader(program, vertexShader);
+  if (geometryShader) glAttachShader(program, geometryShader);
+  if (fragmentShader) glAttachShader(program, fragmentShader);
+  if (!varyings.empty()) {
+    std::vector<const char*> names;
+    for (const std::string& n : varyings) names.push_back(n.c_str());
+    glTransformFeedbackVaryings(program, static_cast<GLsizei>(names.size()), names.data(),
+                                GL_INTERLEAVED_ATTRIBS);
+  }
+  glLinkProgram(program);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    // A link failure is reported under the fragment prefix.
+    LogError("Fragment Shader error: ", ProgramLog(program));
+    return DeleteLoose(), false;
+  }
+  for (GLuint* s : {&vertexShader, &geometryShader, &fragmentShader}) {
+    if (*s == 0) continue;
+    glDetachShader(program, *s);
+    glDeleteShader(*s);
+    *s = 0;
+  }
+  locations.clear();
+  return true;
+}
+
+void FFGLShader::DeleteLoose() {
+  for (GLuint* s : {&vertexShader, &geometryShader, &fragmentShader}) {
+    if (*s != 0) glDeleteShader(*s);
+    *s = 0;
+  }
+  if (entry == nullptr && program != 0) glDeleteProgram(program);
+  program = 0;
+  locations.clear();
+}
+
+void FFGLShader::FreeGLResources() {
+  if (entry != nullptr) {
+    ProgramCacheEntry* held = entry;
+    entry = nullptr;
+    program = 0;
+    std::unique_ptr<ProgramCacheEntry> dead;
+    {
+      std::lock_guard<std::mutex> lock(cacheMutex);
+      if (--held->refs <= 0) {
+        auto& cache = Cache();
+        for (auto it = cache.begin(); it != cache.end(); ++it) {
+          if (it->get() != held) continue;
+          dead = std::move(*it);
+          cache.erase(it);
+          break;
+        }
+      }
+    }
+    if (dead && glIsProgram(dead->program) == GL_TRUE) glDeleteProgram(dead->program);
+  }
+  DeleteLoose();
+}
+
+GLint FFGLShader::FindUniform(const char* name) {
+  if (program == 0) return -1;
+  auto it = locations.find(name);
+  if (it != locations.end()) return it->second;
+  GLint location = glGetUniformLocation(program, name);
+  locations.emplace(name, location);
+  return location;
+}
+
+void FFGLShader::Set(const char* name, float v) { glUniform1f(FindUniform(name), v); }
+void FFGLShader::Set(const char* name, float x, float y) { glUniform2f(FindUniform(name), x, y); }
+void FFGLShader::Set(const char* name, float x, float y, float z) {
+  glUniform3f(FindUniform(name), x, y, z);
+}
+void FFGLShader::Set(const char* name, float x, float y, float z, float w) {
+  glUniform4f(FindUniform(name), x, y, z, w);
+}
+void FFGLShader::Set(const char* name, int v) { glUniform1i(FindUniform(name), v); }
+
+}  // namespace ffglex
