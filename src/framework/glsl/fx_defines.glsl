@@ -1,0 +1,4 @@
+#define FX_GENERIC_INERTIA 0
+#define FX_MAKE_3D 0
+#define FX_MOTION_REVEAL 0
+#define FX_BRAND 0

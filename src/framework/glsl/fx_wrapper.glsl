@@ -1,0 +1,46 @@
+
+// Framework entry point: displaces the effect with the body's inertia, runs
+// the effect, then finishes its colour (relief, motion reveal, brand logo).
+void main()
+{
+    vec2 uv0 = i_uv / maxUV;
+    fxUV = i_uv;
+    fxUV0 = i_uv;
+#if FX_GENERIC_INERTIA
+    if (Inertia > 0.0) {
+        vec2 Dm;
+        if (fxInertiaPre > 0.5) {
+            Dm = texture(inertiaField, clamp(uv0, 0.0, 1.0)).rg;
+        } else {
+            // Nine golden-angle taps of the spring displacement, centre weighted twice.
+            float aspYX = resolution.y / max(resolution.x, 1.0);
+            vec2 sum = 2.0 * inertiaD(uv0);
+            for (int k = 1; k < 9; ++k) {
+                float a = 2.39996 * float(k);
+                float r = 0.04 * sqrt(float(k) / 8.0);
+                sum += inertiaD(uv0 + vec2(cos(a) * r * aspYX, sin(a) * r));
+            }
+            Dm = sum / 10.0;
+        }
+        float len = length(Dm);
+        if (len > 0.02) Dm *= 0.02 / len;
+        Dm *= smoothstep(0.0015, 0.005, length(Dm));
+        fxUV = i_uv - Dm * Inertia * maxUV;
+    }
+#endif
+    fxMainKiln();
+#if FX_MAKE_3D
+    if (Studio_3D > 0.001) {
+        fragColor = make3DPM(fragColor, uv0, 0.9 * Studio_3D, 0.6 * Studio_3D, 0.7 * Studio_3D);
+    }
+#endif
+#if FX_MOTION_REVEAL
+    if (Motion_Mode > 0.5 && Motion > 0.001) {
+        float mv = smoothstep(0.02, 0.5, texture(revealField, i_uv).r);
+        fragColor = mix(srcPM(uv0), fragColor, mix(1.0, mv, Motion));
+    }
+#endif
+#if FX_BRAND
+    fragColor = brandScreen(fragColor, uv0);
+#endif
+}
