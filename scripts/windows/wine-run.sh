@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# Runs the Windows build under Wine and compares its frames with the Linux
+# build's frames.
+#
+#   1. boots a private Wine prefix (inside the work folder) for this run;
+#   2. starts Xvfb on a free display when DISPLAY is unset;
+#   3. runs "kiln-host.exe info KilnWordPulse.dll" (must name "Kiln WordPulse")
+#      and "kiln-host.exe render KilnWordPulse.dll --frames N --size WxH";
+#   4. renders the same settings with the Linux kiln-host and plugin;
+#   5. compares the PNG frames pixel by pixel (png_compare.py).
+# Every process it starts (Xvfb, the wineserver and its children) is ended on
+# exit. Exit status: 0 pass, 1 failure, 77 skipped (a binary is missing).
+#
+# Usage: scripts/windows/wine-run.sh [options]
+#   --win-dir DIR          Windows build folder (default: build-win)
+#   --linux-host FILE      Linux kiln-host (default: found in build-winlinux)
+#   --linux-plugin FILE    Linux KilnWordPulse.so (default: found in build-winlinux)
+#   --work DIR             scratch folder (default: DIR-of-win-dir/wine-run)
+#   --frames N             (default 3)     --size WxH (default 160x90)
+#   --tolerance N          per-channel difference allowed (default 2)
+#   --max-bad-fraction F   share of pixels allowed over it (default 0.001)
+set -euo pipefail
+
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+ROOT="$(cd "$HERE/../.." && pwd)"
+
+WIN_DIR="$ROOT/build-win"
+LINUX_HOST=""
+LINUX_PLUGIN=""
+WORK=""
+FRAMES=3
+SIZE=160x90
+TOLERANCE=2
+MAX_BAD=0.001
+BOOT_TIMEOUT=180
+RUN_TIMEOUT=180
+
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --win-dir) WIN_DIR="$2"; shift 2 ;;
+    --linux-host) LINUX_HOST="$2"; shift 2 ;;
+    --linux-plugin) LINUX_PLUGIN="$2"; shift 2 ;;
+    --work) WORK="$2"; shift 2 ;;
+    --frames) FRAMES="$2"; shift 2 ;;
+    --size) SIZE="$2"; shift 2 ;;
+    --tolerance) TOLERANCE="$2"; shift 2 ;;
+    --max-bad-fraction) MAX_BAD="$2"; shift 2 ;;
+    *) echo "wine-run: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+
+log() { echo "wine-run: $*"; }
+skip() { echo "SKIP: $*"; exit 77; }
+fail() { echo "FAIL: $*"; exit 1; }
+
+# First file called NAME under DIR (build folders mirror the source tree).
+find_in() {
+  [ -d "$1" ] && find "$1" -maxdepth 4 -type f -name "$2" -not -path '*/wine-run/*' | sort | head -n 1
+}
+
+WIN_HOST="$(find_in "$WIN_DIR" kiln-host.exe || true)"
+WIN_PLUGIN="$(find_in "$WIN_DIR" KilnWordPulse.dll || true)"
+[ -n "$LINUX_HOST" ] || LINUX_HOST="$(find_in "$ROOT/build-winlinux" kiln-host || true)"
+[ -n "$LINUX_PLUGIN" ] || LINUX_PLUGIN="$(find_in "$ROOT/build-winlinux" KilnWordPulse.so || true)"
+[ -n "$WIN_HOST" ] || skip "kiln-host.exe not found under $WIN_DIR (scripts/windows/build.sh)"
+[ -n "$WIN_PLUGIN" ] || skip "KilnWordPulse.dll not found under $WIN_DIR (scripts/windows/build.sh)"
+[ -n "$LINUX_HOST" ] && [ -f "$LINUX_HOST" ] || skip "Linux kiln-host not found"
+[ -n "$LINUX_PLUGIN" ] && [ -f "$LINUX_PLUGIN" ] || skip "Linux KilnWordPulse.so not found"
+for tool in wine wineboot wineserver python3; do
+  command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/setup.sh)"
+done
+
+[ -n "$WORK" ] || WORK="$(cd "$WIN_DIR" && pwd)/wine-run"
+rm -rf "$WORK"
+mkdir -p "$WORK/bin" "$WORK/wine-frames" "$WORK/linux-frames"
+WORK="$(cd "$WORK" && pwd)"
+
+export WINEPREFIX="$WORK/prefix"
+export WINEDEBUG=-all
+export WINEARCH=win64
+# No Mono or Gecko download prompts while booting the prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LIBGL_ALWAYS_SOFTWARE=1
+
+XVFB_PID=""
+cleanup() {
+  local status=$?
+  if [ -d "$WINEPREFIX" ]; then
+    timeout 30 wineserver -k >/dev/null 2>&1 || true
+    timeout 30 wineserver -w >/dev/null 2>&1 || true
+  fi
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Starts Xvfb on the first display number with no lock file and no socket.
+start_xvfb() {
+  command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed and DISPLAY is unset"
+  local n
+  for n in $(seq 90 189); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    local i
+    for i in $(seq 1 100); do
+      [ -S "/tmp/.X11-unix/X$n" ] && break
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ -S "/tmp/.X11-unix/X$n" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
+      export DISPLAY=":$n"
+      log "Xvfb on $DISPLAY (pid $XVFB_PID)"
+      return
+    fi
+    # Lost a race for this display or it failed: try the next one.
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=""
+  done
+  fail "no free X display for Xvfb (see $WORK/xvfb.log)"
+}
+
+[ -n "${DISPLAY:-}" ] || start_xvfb
+
+# Run from a folder holding the host and the plugin side by side, as a user
+# would install them; Windows paths stay relative.
+cp "$WIN_HOST" "$WIN_PLUGIN" "$WORK/bin/"
+cd "$WORK/bin"
+
+log "booting Wine prefix $WINEPREFIX"
+timeout "$BOOT_TIMEOUT" wineboot -i >"$WORK/wineboot.log" 2>&1 ||
+  fail "wineboot failed or timed out (see $WORK/wineboot.log)"
+
+log "wine kiln-host.exe info KilnWordPulse.dll"
+if ! timeout "$RUN_TIMEOUT" wine kiln-host.exe info KilnWordPulse.dll >"$WORK/info.txt" 2>&1; then
+  cat "$WORK/info.txt"
+  fail "kiln-host.exe info failed"
+fi
+tr -d '\r' <"$WORK/info.txt"
+grep -qF "Kiln WordPulse" "$WORK/info.txt" || fail "info output does not name \"Kiln WordPulse\""
+
+render_args=(--frames "$FRAMES" --size "$SIZE")
+log "wine kiln-host.exe render KilnWordPulse.dll ${render_args[*]}"
+if ! timeout "$RUN_TIMEOUT" wine kiln-host.exe render KilnWordPulse.dll "${render_args[@]}" \
+    --out ../wine-frames >"$WORK/wine-render.txt" 2>&1; then
+  tr -d '\r' <"$WORK/wine-render.txt"
+  fail "kiln-host.exe render failed"
+fi
+
+log "$LINUX_HOST render $LINUX_PLUGIN ${render_args[*]}"
+if ! timeout "$RUN_TIMEOUT" "$LINUX_HOST" render "$LINUX_PLUGIN" "${render_args[@]}" \
+    --out "$WORK/linux-frames" >"$WORK/linux-render.txt" 2>&1; then
+  cat "$WORK/linux-render.txt"
+  fail "Linux kiln-host render failed"
+fi
+
+log "comparing frames (tolerance $TOLERANCE, max bad fraction $MAX_BAD)"
+python3 "$HERE/png_compare.py" --tolerance "$TOLERANCE" --max-bad-fraction "$MAX_BAD" \
+  --expect-count "$FRAMES" "$WORK/wine-frames" "$WORK/linux-frames" ||
+  fail "Wine frames differ from Linux frames (kept in $WORK)"
+log "pass"
