@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds everything (Linux plugin, host and tests;
+# the Windows DLL and host with mingw-w64) and runs the whole test suite:
+# unit, GL (llvmpipe, headless) and Windows (binary checks and a Wine run).
+#
+# Usage: scripts/test.sh [ctest arguments...]   e.g. scripts/test.sh -L unit
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${KILN_BUILD_DIR:-$ROOT/build}"
+BUILD_WIN="${KILN_WINDOWS_BUILD_DIR:-$ROOT/build-win}"
+
+"$ROOT/scripts/setup.sh"
+
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKILN_WERROR=ON \
+  -DKILN_WINDOWS_BUILD_DIR="$BUILD_WIN"
+ninja -C "$BUILD" -j2
+"$ROOT/scripts/windows/build.sh" "$BUILD_WIN"
+
+log="$BUILD/ctest.log"
+set +e
+ctest --test-dir "$BUILD" --output-on-failure -j2 "$@" 2>&1 | tee "$log"
+status=${PIPESTATUS[0]}
+set -e
+# Every test must really run here: a skipped Windows test means its binaries
+# were missing, which is a failure of this script, not of the code under test.
+if grep -q "(Skipped)" "$log"; then
+  echo "test.sh: some tests were skipped; the full suite must run" >&2
+  exit 1
+fi
+exit "$status"
