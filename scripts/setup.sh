@@ -74,7 +74,8 @@ install_packages() {
 # --- 2. GLEW source ----------------------------------------------------------
 
 # Prints deb-src lines mirroring the machine's binary apt sources: deb822
-# stanzas (URIs/Suites/Components/Signed-By) first, one-line "deb" entries too.
+# stanzas (URIs/Suites/Components/Signed-By/Check-Valid-Until) first, then
+# one-line "deb" entries.
 mirror_sources() {
   local f
   for f in /etc/apt/sources.list.d/*.sources; do
@@ -82,12 +83,14 @@ mirror_sources() {
     awk '
       function flush() {
         if (uris != "" && suites != "" && types ~ /(^| )deb( |$)/ && enabled != "no") {
-          opt = (signed != "") ? " [signed-by=" signed "]" : ""
+          opt = (signed != "") ? "signed-by=" signed : ""
+          if (valid != "") opt = opt (opt != "" ? " " : "") "check-valid-until=" valid
+          if (opt != "") opt = " [" opt "]"
           n = split(uris, u, " "); m = split(suites, s, " ")
           for (i = 1; i <= n; i++) for (j = 1; j <= m; j++)
             print "deb-src" opt " " u[i] " " s[j] " " comps
         }
-        uris = suites = comps = signed = types = enabled = ""
+        uris = suites = comps = signed = types = enabled = valid = ""
       }
       /^[ \t]*$/ { flush(); next }
       /^#/ { next }
@@ -97,6 +100,7 @@ mirror_sources() {
       tolower($1) == "components:" { $1 = ""; comps = substr($0, 2) }
       tolower($1) == "signed-by:" { signed = ($2 ~ /^\//) ? $2 : "" }
       tolower($1) == "enabled:" { enabled = tolower($2) }
+      tolower($1) == "check-valid-until:" { valid = tolower($2) }
       END { flush() }
     ' "$f"
   done
