@@ -1,0 +1,38 @@
+// A minimal effect on top of FXBase for the framework tests: an optional own
+// "Motion_Sens", one effect parameter, an optional brand layer stand-in, then
+// registration, as a real effect's constructor would do it.
+#pragma once
+
+#include <string>
+
+#include "framework/fx_base.h"
+
+namespace kiln::framework::testing {
+
+struct TestEffectOptions {
+  std::string source = "\nvoid main()\n{\n    fragColor = texture(inputTexture, i_uv);\n}\n";
+  bool make3D = true;
+  int debrisPreset = 0;
+  int defaultMask = 0;
+  bool declaresMotionSens = false;
+  bool branded = false;
+};
+
+// The brand section a branded test effect carries: just what the wrapper calls.
+inline const char* const kStubBrandKit =
+    "\n// brand stand-in\nvec4 brandScreen(vec4 c, vec2 uv) { return c; }\n";
+
+class TestEffect : public FXBase {
+ public:
+  explicit TestEffect(const TestEffectOptions& o = {}) {
+    if (o.declaresMotionSens) AddParam(ffglqs::ParamRange::Create("Motion_Sens", 0.5f, 0.0f, 1.0f));
+    AddParam(ffglqs::ParamRange::Create("Y_Offset", 0.0f, -1.0f, 1.0f));
+    if (o.branded) {
+      brandOn = true;
+      setBrandKit(kStubBrandKit);
+    }
+    registerEffect(o.source, o.make3D, o.debrisPreset, o.defaultMask);
+  }
+};
+
+}  // namespace kiln::framework::testing
