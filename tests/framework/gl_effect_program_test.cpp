@@ -1,0 +1,129 @@
+// The main program as the SDK builds it for an FXBase effect: it compiles
+// and links for every switch combination registration can produce, broken
+// effect sources fail GL initialise with a logged fragment error, and a frame
+// draws the effect over the input.
+#include <cstdint>
+#include <string>
+
+#include "ffgl/plugin.h"
+#include "gl_support.h"
+#include "host/gl_surfaces.h"
+#include "host/image.h"
+#include "test_effect.h"
+
+namespace kiln::framework::testing {
+namespace {
+
+const FFGLViewportStruct kViewport = {0, 0, 4, 4};
+
+// Registration options that yield the given switches.
+TestEffectOptions optionsFor(bool genericInertia, bool make3D, bool motion, bool brand) {
+  TestEffectOptions o;
+  o.source = std::string(genericInertia ? "" : "\n// reads the inertia field itself") +
+             "\nvoid main()\n{\n    fragColor = safePM(texture(inputTexture, i_uv));\n}\n";
+  o.make3D = make3D;
+  o.declaresMotionSens = !motion;
+  o.branded = brand;
+  return o;
+}
+
+using GlEffectProgram = GlTest;
+
+TEST_F(GlEffectProgram, EverySwitchCombinationLinks) {
+  for (int bits = 0; bits < 16; ++bits) {
+    const bool inertia = bits & 1, make3D = bits & 2, motion = bits & 4, brand = bits & 8;
+    TestEffect fx(optionsFor(inertia, make3D, motion, brand));
+    ASSERT_EQ(fx.hasGenericInertia(), inertia);
+    ASSERT_EQ(fx.ownsMotion(), motion);
+    EXPECT_EQ(fx.InitGL(&kViewport), FF_SUCCESS)
+        << "inertia " << inertia << " 3D " << make3D << " motion " << motion << " brand " << brand;
+    fx.DeInitGL();
+  }
+}
+
+TEST_F(GlEffectProgram, UnsupportedCallsFailWithFragmentError) {
+  struct Case {
+    const char* what;
+    const char* body;
+  };
+  for (const Case& c : {
+           Case{"log of vec2", "vec2 v = log(i_uv + 1.0); fragColor = vec4(v, 0.0, 1.0);"},
+           Case{"log2 of vec4", "fragColor = log2(vec4(i_uv, 1.0, 1.0));"},
+           Case{"atan of vec2", "fragColor = vec4(atan(i_uv, i_uv), 0.0, 1.0);"},
+           Case{"normalize of float", "fragColor = vec4(normalize(i_uv.x));"},
+       }) {
+    TestEffectOptions o;
+    o.source = std::string("\nvoid main()\n{\n    ") + c.body + "\n}\n";
+    TestEffect fx(o);
+    ::testing::internal::CaptureStdout();
+    FFResult result = fx.InitGL(&kViewport);
+    std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, FF_FAIL) << c.what;
+    EXPECT_NE(log.find("Fragment Shader error: "), std::string::npos) << c.what << "\n" << log;
+  }
+}
+
+TEST_F(GlEffectProgram, MainWithSpaceKeepsItsNameAndFails) {
+  TestEffectOptions o;
+  o.source = "\nvoid main ()\n{\n    fragColor = vec4(1.0);\n}\n";
+  TestEffect fx(o);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(fx.InitGL(&kViewport), FF_FAIL);
+  std::string log = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(log.find("Fragment Shader error: "), std::string::npos) << log;
+}
+
+using GlEffectFrame = GlTest;
+
+// With every switch off the wrapper only sets the positions and runs the
+// effect: the output is the effect applied to the visible part of the input.
+TEST_F(GlEffectFrame, DrawsEffectOverVisibleInput) {
+  TestEffectOptions o = optionsFor(false, false, false, false);
+  o.source =
+      "\n// rides no inertia\nvoid main()\n{\n    vec4 c = texture(inputTexture, i_uv);\n"
+      "    fragColor = vec4(c.rgb * vec3(1.0, 0.5, 0.25), c.a);\n}\n";
+  TestEffect fx(o);
+  ASSERT_EQ(fx.InitGL(&kViewport), FF_SUCCESS);
+
+  kiln::host::Image picture(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      uint8_t* p = picture.pixel(x, y);
+      p[0] = static_cast<uint8_t>(40 + 50 * x);
+      p[1] = static_cast<uint8_t>(30 + 60 * y);
+      p[2] = 200;
+      p[3] = 255;
+    }
+  kiln::host::InputTexture input;
+  ASSERT_TRUE(input.upload(picture, 8, 8));  // visible 4 x 4 inside an 8 x 8 texture
+  kiln::host::HostFramebuffer output;
+  ASSERT_TRUE(output.ensure(4, 4));
+  output.bind();
+  output.clear();
+
+  FFGLTextureStruct texture = input.ffgl();
+  FFGLTextureStruct* inputs[] = {&texture};
+  ProcessOpenGLStruct frame{1, inputs, output.id()};
+  EXPECT_EQ(fx.ProcessOpenGL(&frame), FF_SUCCESS);
+  kiln::host::Image result = output.read();
+
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const uint8_t* in = picture.pixel(x, y);
+      const uint8_t* out = result.pixel(x, y);
+      EXPECT_NEAR(out[0], in[0], 1) << x << "," << y;
+      EXPECT_NEAR(out[1], in[1] * 0.5, 1) << x << "," << y;
+      EXPECT_NEAR(out[2], in[2] * 0.25, 1) << x << "," << y;
+      EXPECT_EQ(out[3], 255) << x << "," << y;
+    }
+
+  ProcessOpenGLStruct empty{0, nullptr, output.id()};
+  EXPECT_EQ(fx.ProcessOpenGL(&empty), FF_FAIL);
+
+  fx.DeInitGL();
+  input.release();
+  output.release();
+}
+
+}  // namespace
+}  // namespace kiln::framework::testing
