@@ -1,0 +1,73 @@
+#include "image_io.h"
+
+#include <cstdio>
+#include <memory>
+
+// The one translation unit that compiles stb's decoder and encoder, on every
+// platform alike (the Windows cross build has no libstb to link).
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WINDOWS_UTF8
+#define STBIW_WINDOWS_UTF8
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#endif
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace kiln::host {
+
+bool readImage(const std::string& path, Image& out, std::string* error) {
+  int width = 0, height = 0, channels = 0;
+  std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+      stbi_load(path.c_str(), &width, &height, &channels, 4), stbi_image_free);
+  if (!pixels) {
+    if (error) *error = "cannot read picture " + path + ": " + stbi_failure_reason();
+    return false;
+  }
+  out = Image(width, height);
+  std::copy(pixels.get(), pixels.get() + out.rgba.size(), out.rgba.begin());
+  premultiply(out);
+  return true;
+}
+
+bool writePng(const std::string& path, const Image& image, std::string* error) {
+  Image straight = image;
+  unpremultiply(straight);
+  if (!stbi_write_png(path.c_str(), straight.width, straight.height, 4, straight.rgba.data(),
+                      straight.width * 4)) {
+    if (error) *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+void premultiply(Image& image) {
+  for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+    const unsigned a = image.rgba[i + 3];
+    for (size_t c = 0; c < 3; ++c) {
+      image.rgba[i + c] = static_cast<uint8_t>((image.rgba[i + c] * a + 127) / 255);
+    }
+  }
+}
+
+void unpremultiply(Image& image) {
+  for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+    const unsigned a = image.rgba[i + 3];
+    for (size_t c = 0; c < 3; ++c) {
+      const unsigned v = a == 0 ? 0 : (image.rgba[i + c] * 255 + a / 2) / a;
+      image.rgba[i + c] = static_cast<uint8_t>(v > 255 ? 255 : v);
+    }
+  }
+}
+
+}  // namespace kiln::host
