@@ -4,6 +4,7 @@
 // draws the effect over the input.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ffgl/plugin.h"
 #include "gl_support.h"
@@ -123,6 +124,54 @@ TEST_F(GlEffectFrame, DrawsEffectOverVisibleInput) {
   fx.DeInitGL();
   input.release();
   output.release();
+}
+
+// Records the framework hooks of the main pass.
+class HookRecorder : public TestEffect {
+ public:
+  explicit HookRecorder(const TestEffectOptions& o) : TestEffect(o) {}
+  std::vector<std::string> calls;
+  GLuint brandProgram = 0;
+  GLint programInUse = 0;
+
+ protected:
+  void bindBrand(GLuint program) override {
+    calls.push_back("bindBrand");
+    brandProgram = program;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &programInUse);
+  }
+  void beforeDraw() override { calls.push_back("beforeDraw"); }
+  void afterDraw() override { calls.push_back("afterDraw"); }
+  void unbindBrand() override { calls.push_back("unbindBrand"); }
+};
+
+TEST_F(GlEffectFrame, HooksRunAroundTheDrawInOrder) {
+  for (bool branded : {false, true}) {
+    HookRecorder fx(optionsFor(false, false, false, branded));
+    ASSERT_EQ(fx.InitGL(&kViewport), FF_SUCCESS);
+    kiln::host::Image picture(4, 4);
+    kiln::host::InputTexture input;
+    ASSERT_TRUE(input.upload(picture));
+    kiln::host::HostFramebuffer output;
+    ASSERT_TRUE(output.ensure(4, 4));
+    output.bind();
+    FFGLTextureStruct texture = input.ffgl();
+    FFGLTextureStruct* inputs[] = {&texture};
+    ProcessOpenGLStruct frame{1, inputs, output.id()};
+    EXPECT_EQ(fx.ProcessOpenGL(&frame), FF_SUCCESS);
+    if (branded) {
+      EXPECT_EQ(fx.calls,
+                (std::vector<std::string>{"bindBrand", "beforeDraw", "afterDraw", "unbindBrand"}));
+      // bindBrand gets the main program, which is in use at that point.
+      EXPECT_NE(fx.brandProgram, 0u);
+      EXPECT_EQ(static_cast<GLuint>(fx.programInUse), fx.brandProgram);
+    } else {
+      EXPECT_EQ(fx.calls, (std::vector<std::string>{"beforeDraw", "afterDraw"}));
+    }
+    fx.DeInitGL();
+    input.release();
+    output.release();
+  }
 }
 
 }  // namespace
