@@ -89,8 +89,9 @@ std::unique_ptr<GLContext> GLContext::create(const Options& options, std::string
     destroy(*native);
     return nullptr;
   }
-  auto createAttribs =
-      reinterpret_cast<CreateContextAttribs>(wglGetProcAddress("wglCreateContextAttribsARB"));
+  // Through void* because PROC and the real signature are unrelated function types.
+  auto createAttribs = reinterpret_cast<CreateContextAttribs>(
+      reinterpret_cast<void*>(wglGetProcAddress("wglCreateContextAttribsARB")));
   if (createAttribs) {
     const int attributes[] = {kContextMajorVersion,
                               4,
