@@ -78,15 +78,8 @@ constexpr GLenum kBufferTargets[] = {GL_ARRAY_BUFFER,         GL_UNIFORM_BUFFER,
                                      GL_PIXEL_PACK_BUFFER,    GL_PIXEL_UNPACK_BUFFER,
                                      GL_DRAW_INDIRECT_BUFFER, GL_TRANSFORM_FEEDBACK_BUFFER};
 
-// The units checked: all of them, but not beyond what a plugin can sensibly
-// reach, to keep a check affordable on software renderers.
-GLint textureUnitCount() {
-  static const GLint count = [] {
-    const GLint units = getInt(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS);
-    return units < 32 ? 32 : (units > 96 ? 96 : units);
-  }();
-  return count;
-}
+// Every unit a plugin can bind to.
+GLint textureUnitCount() { return getInt(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS); }
 
 const char* glErrorName(GLenum error) {
   switch (error) {
@@ -134,10 +127,13 @@ void drainGlErrors() {
 }  // namespace
 
 void GLStateChecker::attach() {
-  glEnable(GL_DEBUG_OUTPUT);
-  glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
-  glDebugMessageCallback(onDebugMessage, nullptr);
-  glDebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_TRUE);
+  // A 4.1 driver without KHR_debug leaves glGetError as the only witness.
+  if (glDebugMessageCallback && glDebugMessageControl) {
+    glEnable(GL_DEBUG_OUTPUT);
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+    glDebugMessageCallback(onDebugMessage, nullptr);
+    glDebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_TRUE);
+  }
   drainGlErrors();
 }
 
@@ -171,7 +167,8 @@ void GLStateChecker::after(const std::string& call) {
     report(call, "active texture unit GL_TEXTURE" + std::to_string(activeUnit - GL_TEXTURE0) +
                      " (expected GL_TEXTURE0)");
   }
-  for (GLint unit = 0; unit < textureUnitCount(); ++unit) {
+  const GLint units = textureUnitCount();
+  for (GLint unit = 0; unit < units; ++unit) {
     glActiveTexture(GL_TEXTURE0 + unit);
     for (const TextureTarget& t : kTextureTargets) {
       if (const GLint texture = getInt(t.binding); texture != 0) {
@@ -241,7 +238,8 @@ void GLStateChecker::after(const std::string& call) {
 
 void GLStateChecker::restoreDefaults() {
   glUseProgram(0);
-  for (GLint unit = 0; unit < textureUnitCount(); ++unit) {
+  const GLint units = textureUnitCount();
+  for (GLint unit = 0; unit < units; ++unit) {
     glActiveTexture(GL_TEXTURE0 + unit);
     for (const TextureTarget& t : kTextureTargets) glBindTexture(t.target, 0);
   }

@@ -29,9 +29,14 @@ const char* kUsage =
     "  kiln-host info PLUGIN\n"
     "  kiln-host render PLUGIN [--set Name=Value]... [--bpm B] [--fps F]\n"
     "                   [--seconds S | --frames N] [--size WxH]\n"
-    "                   [--input FILE.png | --input performer] [--strict]\n"
+    "                   [--input FILE.png | --input performer] [--hardware WxH]\n"
+    "                   [--strict]\n"
     "                   --out DIR | --out FILE.gif\n"
-    "defaults: --size 960x540 --fps 30 --seconds 2 --bpm 120 --input performer\n";
+    "defaults: --size 960x540 --fps 30 --seconds 2 --bpm 120 --input performer\n"
+    "--hardware allocates the input texture larger than the picture (as hosts\n"
+    "with power-of-two textures do), so the plugin must honour the visible size.\n"
+    "--strict checks the GL state after every plugin call and fails on a\n"
+    "difference.\n";
 
 int fail(int code, const std::string& message) {
   std::fprintf(stderr, "kiln-host: %s\n", message.c_str());
@@ -134,6 +139,7 @@ struct RenderOptions {
   std::optional<int> frames;
   int width = 960, height = 540;
   std::string input = "performer";
+  int hardwareWidth = 0, hardwareHeight = 0;  // 0: the picture's size
   bool strict = false;
   std::string out;
 };
@@ -172,7 +178,8 @@ std::string parseRenderArgs(const std::vector<std::string>& args, RenderOptions&
     if (arg == "--strict") {
       options.strict = true;
     } else if (arg == "--set" || arg == "--bpm" || arg == "--fps" || arg == "--seconds" ||
-               arg == "--frames" || arg == "--size" || arg == "--input" || arg == "--out") {
+               arg == "--frames" || arg == "--size" || arg == "--input" || arg == "--out" ||
+               arg == "--hardware") {
       if (!value(text)) return arg + " needs a value";
       if (arg == "--set") {
         const size_t eq = text.find('=');
@@ -181,6 +188,10 @@ std::string parseRenderArgs(const std::vector<std::string>& args, RenderOptions&
       } else if (arg == "--size") {
         if (!parseSize(text, options.width, options.height)) {
           return "bad size " + text + " (expected WxH, for example 960x540)";
+        }
+      } else if (arg == "--hardware") {
+        if (!parseSize(text, options.hardwareWidth, options.hardwareHeight)) {
+          return "bad hardware size " + text + " (expected WxH, for example 1024x1024)";
         }
       } else if (arg == "--input") {
         options.input = text;
@@ -274,14 +285,17 @@ int render(const RenderOptions& options, Plugin& plugin, Instance& instance) {
   FrameSink sink;
   if (!sink.open(options, &error)) return fail(kExitFailure, error);
   InputTexture input;
-  if (!performer) input.upload(still);
+  if (!performer) input.upload(still, options.hardwareWidth, options.hardwareHeight);
   const int frames =
       options.frames ? *options.frames
                      : std::max(1, static_cast<int>(std::lround(options.seconds * options.fps)));
   int result = 0;
   for (int f = 0; f < frames && result == 0; ++f) {
     const double t = f / options.fps;
-    if (performer) input.upload(renderPerformer(options.width, options.height, t));
+    if (performer) {
+      input.upload(renderPerformer(options.width, options.height, t), options.hardwareWidth,
+                   options.hardwareHeight);
+    }
     const double bars = t * options.bpm / 60.0 / 4.0;
     instance.setTime(t);
     instance.setBeatInfo(static_cast<float>(options.bpm),

@@ -44,6 +44,7 @@ TEST(Cli, UsageAndFileErrorsExitNonZeroWithAMessage) {
       {"render " + kFixture + " --size 0x10 --out x", 2, "bad size 0x10"},
       {"render " + kFixture + " --fps -3 --out x", 2, "--fps needs a positive number"},
       {"render " + kFixture + " --frames", 2, "--frames needs a value"},
+      {"render " + kFixture + " --hardware 64 --out x", 2, "bad hardware size 64"},
       {"render " + kFixture, 2, "render needs --out"},
       {"render /no/such/plugin.so --out x", 1, "plugin file not found"},
   };
@@ -82,7 +83,8 @@ TEST(GlCli, RenderErrorsExitNonZeroWithAMessage) {
 TEST(GlCli, RendersNumberedFramesOfThePerformer) {
   const std::string out = freshFolder("cli_frames");
   const auto result =
-      runHost("render " + kFixture + " --strict --fps 10 --seconds 0.3 --size 40x24 --out " + out);
+      runHost("render " + kFixture +
+              " --strict --fps 10 --seconds 0.3 --size 40x24 --hardware 64x32 --out " + out);
   ASSERT_EQ(result.exitCode, 0) << result.output;
   EXPECT_NE(result.output.find("frame 3/3"), std::string::npos) << result.output;
   EXPECT_FALSE(std::filesystem::exists(out + "/frame_0004.png"));

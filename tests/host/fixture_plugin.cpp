@@ -2,7 +2,8 @@
 // testing the host. It copies its input to the output ("Mode" Pass), clears
 // to (Amount / 2, 0, 0, 1) ("Solid") or fails its frames ("Fail"). The text
 // parameter "Dirt" lists state it leaves behind after a frame, separated by
-// commas: unit1, texture, program, blend, fbo, viewport, error. With the
+// commas: unit1, texture (a 2D texture on unit 2), cube (a cube map on the
+// last unit), program, blend, fbo, viewport, error. With the
 // environment variable KILN_HOST_FIXTURE_REFUSE set it refuses to
 // instantiate.
 #include <GL/glew.h>
@@ -47,7 +48,7 @@ struct Instance {
   std::string dirt;
   std::string picture;
   FFGLViewportStruct viewport{};
-  GLuint program = 0, vao = 0, dirtTexture = 0;
+  GLuint program = 0, vao = 0, dirtTexture = 0, cubeTexture = 0;
 };
 
 FFMixed word(uint32_t value) {
@@ -90,6 +91,7 @@ bool initGL(Instance& in) {
   glGetProgramiv(in.program, GL_LINK_STATUS, &linked);
   glGenVertexArrays(1, &in.vao);
   glGenTextures(1, &in.dirtTexture);
+  glGenTextures(1, &in.cubeTexture);
   return linked != 0;
 }
 
@@ -97,6 +99,7 @@ void deinitGL(Instance& in) {
   glDeleteProgram(in.program);
   glDeleteVertexArrays(1, &in.vao);
   glDeleteTextures(1, &in.dirtTexture);
+  glDeleteTextures(1, &in.cubeTexture);
 }
 
 bool has(const std::string& list, const char* token) {
@@ -108,6 +111,13 @@ void leaveDirt(Instance& in) {
   if (has(d, "texture")) {
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, in.dirtTexture);
+    glActiveTexture(GL_TEXTURE0);
+  }
+  if (has(d, "cube")) {
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+    glActiveTexture(GL_TEXTURE0 + units - 1);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, in.cubeTexture);
     glActiveTexture(GL_TEXTURE0);
   }
   if (has(d, "unit1")) glActiveTexture(GL_TEXTURE1);

@@ -8,6 +8,7 @@
 
 #include "host/param_value.h"
 #include "host_test_support.h"
+#include "platform/platform.h"
 
 namespace kiln::host {
 namespace {
@@ -117,6 +118,13 @@ int maxDifference(const Image& a, const Image& b) {
 
 class GlPluginHost : public FixtureTest {};
 
+// Plugins key their per-context caches by the platform layer's handle.
+TEST_F(GlPluginHost, ContextHandleIsWhatThePlatformLayerSees) {
+  EXPECT_NE(context->handle(), nullptr);
+  EXPECT_EQ(GLContext::current(), context->handle());
+  EXPECT_EQ(platform::currentGLContext(), context->handle());
+}
+
 // The fixture copies its input through maxUV; the output must be the input,
 // for a texture of the picture's size and for a larger allocation.
 TEST_F(GlPluginHost, PassThroughReproducesTheInputPicture) {
@@ -201,13 +209,17 @@ class GlStrictMode : public FixtureTest {};
 TEST_F(GlStrictMode, ReportsExactlyTheStateLeftBehind) {
   struct Case {
     const char* dirt;
-    std::vector<const char*> expected;  // patterns after "FF_PROCESS_OPENGL: "
+    std::vector<std::string> expected;  // patterns after "FF_PROCESS_OPENGL: "
   };
+  GLint units = 0;
+  glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
   const Case cases[] = {
       {"unit1,texture,program",
        {"program [1-9][0-9]* in use \\(expected 0\\)",
         "active texture unit GL_TEXTURE1 \\(expected GL_TEXTURE0\\)",
         "texture [1-9][0-9]* bound to GL_TEXTURE_2D on unit 2"}},
+      {"cube",
+       {"texture [1-9][0-9]* bound to GL_TEXTURE_CUBE_MAP on unit " + std::to_string(units - 1)}},
       {"blend", {"GL_BLEND enabled"}},
       {"fbo",
        {"draw framebuffer 0 bound \\(expected host's [1-9][0-9]*\\)",
