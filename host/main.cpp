@@ -1,6 +1,6 @@
 // kiln-host: a headless FFGL 2.x host. Lists what a plugin offers, or renders
-// frames of it over a built-in performer or a picture into PNG files or an
-// animated GIF.
+// frames of it over a built-in performer or a picture into PNG files, an
+// animated GIF or (with ffmpeg installed) an MP4 video.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gif_writer.h"
+#include "frame_sink.h"
 #include "gl_context.h"
 #include "image_io.h"
 #include "param_value.h"
@@ -31,7 +31,7 @@ const char* kUsage =
     "                   [--seconds S | --frames N] [--size WxH]\n"
     "                   [--input FILE.png | --input performer] [--hardware WxH]\n"
     "                   [--strict]\n"
-    "                   --out DIR | --out FILE.gif\n"
+    "                   --out DIR | --out FILE.gif | --out FILE.mp4\n"
     "defaults: --size 960x540 --fps 30 --seconds 2 --bpm 120 --input performer\n"
     "--hardware allocates the input texture larger than the picture (as hosts\n"
     "with power-of-two textures do), so the plugin must honour the visible size.\n"
@@ -217,53 +217,9 @@ std::string parseRenderArgs(const std::vector<std::string>& args, RenderOptions&
     }
   }
   if (options.plugin.empty()) return "render needs a plugin";
-  if (options.out.empty()) return "render needs --out DIR or --out FILE.gif";
+  if (options.out.empty()) return "render needs --out DIR, FILE.gif or FILE.mp4";
   return "";
 }
-
-bool endsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() &&
-         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-// Where frames go: numbered PNG files in a folder, or one animated GIF.
-class FrameSink {
- public:
-  bool open(const RenderOptions& options, std::string* error) {
-    gif_ = endsWith(options.out, ".gif") || endsWith(options.out, ".GIF");
-    if (gif_) return writer_.open(options.out, options.width, options.height, options.fps, error);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::u8path(options.out), ec);
-    if (ec) {
-      *error = "cannot create folder " + options.out + ": " + ec.message();
-      return false;
-    }
-    folder_ = options.out;
-    return true;
-  }
-  bool write(int number, const Image& frame, std::string* error) {
-    if (gif_) {
-      if (writer_.addFrame(frame)) return true;
-      *error = "cannot write the GIF frame";
-      return false;
-    }
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%04d.png", number);
-    return writePng(folder_ + "/" + name, frame, error);
-  }
-  bool close(std::string* error) {
-    if (gif_ && !writer_.close()) {
-      *error = "cannot finish the GIF";
-      return false;
-    }
-    return true;
-  }
-
- private:
-  bool gif_ = false;
-  std::string folder_;
-  GifWriter writer_;
-};
 
 int render(const RenderOptions& options, Plugin& plugin, Instance& instance) {
   // Values first, so that a typo is reported before any frame is made.
@@ -283,7 +239,9 @@ int render(const RenderOptions& options, Plugin& plugin, Instance& instance) {
   if (!performer && !readImage(options.input, still, &error)) return fail(kExitFailure, error);
 
   FrameSink sink;
-  if (!sink.open(options, &error)) return fail(kExitFailure, error);
+  if (!sink.open(options.out, options.width, options.height, options.fps, &error)) {
+    return fail(kExitFailure, error);
+  }
   InputTexture input;
   if (!performer) input.upload(still, options.hardwareWidth, options.hardwareHeight);
   const int frames =

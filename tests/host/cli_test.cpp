@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "host/image_io.h"
 #include "host/performer.h"
@@ -117,6 +119,49 @@ TEST(GlCli, WritesAnAnimatedGif) {
   std::fclose(f);
   EXPECT_EQ(std::string(header, 6), "GIF89a");
   std::filesystem::remove(gif);
+}
+
+// The video path, against a stand-in ffmpeg that keeps what it is given.
+TEST(GlCli, PipesRawFramesToFfmpegForMp4) {
+  const std::string dir = freshFolder("cli_fake_ffmpeg");
+  std::filesystem::create_directories(dir);
+  const std::string script = dir + "/ffmpeg";
+  {
+    std::FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(
+        "#!/bin/sh\n"
+        "[ \"$1\" = -version ] && exit 0\n"
+        "echo \"$@\" > \"$0.args\"\n"
+        "cat > \"$0.data\"\n",
+        f);
+    std::fclose(f);
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  }
+  const std::string video = dir + "/it's here.mp4";
+  const auto result =
+      runHost("render " + kFixture + " --frames 3 --fps 10 --size 31x18 --out \"" + video + "\"",
+              "PATH='" + dir + "':\"$PATH\"");
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+
+  std::ifstream args(script + ".args");
+  std::string line;
+  std::getline(args, line);
+  for (const char* text : {"-f rawvideo -pix_fmt rgba -s 31x18 -r 10 -i -", "it's here.mp4"}) {
+    EXPECT_NE(line.find(text), std::string::npos) << text << "\n" << line;
+  }
+  std::ifstream data(script + ".data", std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(data)), {});
+  ASSERT_EQ(bytes.size(), 3u * 31 * 18 * 4);
+  const Image first = renderPerformer(31, 18, 0.0);
+  for (size_t i = 0; i < first.rgba.size(); ++i) {
+    ASSERT_LE(std::abs(bytes[i] - first.rgba[i]), 1) << "byte " << i;
+  }
+
+  const auto missing =
+      runHost("render " + kFixture + " --frames 1 --size 8x8 --out x.mp4", "PATH=/nonexistent");
+  EXPECT_EQ(missing.exitCode, 1) << missing.output;
+  EXPECT_NE(missing.output.find("needs ffmpeg"), std::string::npos) << missing.output;
 }
 
 }  // namespace
