@@ -62,6 +62,12 @@ WIN_HOST="$(find_in "$WIN_DIR" kiln-host.exe || true)"
 WIN_PLUGIN="$(find_in "$WIN_DIR" KilnWordPulse.dll || true)"
 [ -n "$LINUX_HOST" ] || LINUX_HOST="$(find_in "$ROOT/build-winlinux" kiln-host || true)"
 [ -n "$LINUX_PLUGIN" ] || LINUX_PLUGIN="$(find_in "$ROOT/build-winlinux" KilnWordPulse.so || true)"
+# Absolute paths: the runs below work from inside the scratch folder.
+abspath() { [ -z "$1" ] || readlink -f -- "$1"; }
+WIN_HOST="$(abspath "$WIN_HOST")"
+WIN_PLUGIN="$(abspath "$WIN_PLUGIN")"
+LINUX_HOST="$(abspath "$LINUX_HOST")"
+LINUX_PLUGIN="$(abspath "$LINUX_PLUGIN")"
 [ -n "$WIN_HOST" ] || skip "kiln-host.exe not found under $WIN_DIR (scripts/windows/build.sh)"
 [ -n "$WIN_PLUGIN" ] || skip "KilnWordPulse.dll not found under $WIN_DIR (scripts/windows/build.sh)"
 [ -n "$LINUX_HOST" ] && [ -f "$LINUX_HOST" ] || skip "Linux kiln-host not found"
