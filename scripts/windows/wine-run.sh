@@ -112,13 +112,17 @@ start_xvfb() {
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
     Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
-    local i
+    # The display is ours once its lock file names our Xvfb and the socket
+    # is there; another run may have taken the same number a moment earlier.
+    local i owner=""
     for i in $(seq 1 100); do
-      [ -S "/tmp/.X11-unix/X$n" ] && break
       kill -0 "$XVFB_PID" 2>/dev/null || break
+      owner="$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null || true)"
+      [ "$owner" = "$XVFB_PID" ] && [ -S "/tmp/.X11-unix/X$n" ] && break
       sleep 0.1
     done
-    if [ -S "/tmp/.X11-unix/X$n" ] && kill -0 "$XVFB_PID" 2>/dev/null; then
+    if [ "$owner" = "$XVFB_PID" ] && [ -S "/tmp/.X11-unix/X$n" ] &&
+      kill -0 "$XVFB_PID" 2>/dev/null; then
       export DISPLAY=":$n"
       log "Xvfb on $DISPLAY (pid $XVFB_PID)"
       return
