@@ -98,8 +98,8 @@ bool IsTextType(uint32_t type) { return type == FF_TYPE_TEXT || type == FF_TYPE_
 FFMixed WriteString(GetStringStruct* out, const std::string& text) {
   if (out == nullptr || out->stringBuffer.address == nullptr || out->stringBuffer.maxToWrite == 0)
     return kFail;
-  size_t n = text.size() < out->stringBuffer.maxToWrite ? text.size()
-                                                        : out->stringBuffer.maxToWrite;
+  size_t n =
+      text.size() < out->stringBuffer.maxToWrite ? text.size() : out->stringBuffer.maxToWrite;
   std::memcpy(out->stringBuffer.address, text.data(), n);
   return Result(FF_SUCCESS);
 }
@@ -357,10 +357,9 @@ FFMixed Dispatch(uint32_t code, FFMixed input, void* instance) {
 }  // namespace
 
 PluginRegistration::PluginRegistration(PluginFactory factory, const char* id, const char* name,
-                                       uint32_t apiMajor, uint32_t apiMinor,
-                                       uint32_t versionMajor, uint32_t versionMinor,
-                                       uint32_t type, const char* description,
-                                       const char* about) {
+                                       uint32_t apiMajor, uint32_t apiMinor, uint32_t versionMajor,
+                                       uint32_t versionMinor, uint32_t type,
+                                       const char* description, const char* about) {
   PluginInfo& info = Registered();
   info.factory = factory;
   std::memset(info.id, 0, sizeof info.id);

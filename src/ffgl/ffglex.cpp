@@ -112,9 +112,9 @@ void RestoreDefaultState(GLuint drawFramebuffer, GLuint readFramebuffer, const G
     glBindTexture(GL_TEXTURE_2D, 0);
   }
   glBindVertexArray(0);
-  for (GLenum target : {GL_ARRAY_BUFFER, GL_UNIFORM_BUFFER,
-                        GL_PIXEL_PACK_BUFFER, GL_PIXEL_UNPACK_BUFFER, GL_DRAW_INDIRECT_BUFFER,
-                        GL_TRANSFORM_FEEDBACK_BUFFER})
+  for (GLenum target :
+       {GL_ARRAY_BUFFER, GL_UNIFORM_BUFFER, GL_PIXEL_PACK_BUFFER, GL_PIXEL_UNPACK_BUFFER,
+        GL_DRAW_INDIRECT_BUFFER, GL_TRANSFORM_FEEDBACK_BUFFER})
     glBindBuffer(target, 0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);

@@ -10,8 +10,7 @@ namespace {
 // glewInit answers GLEW_ERROR_NO_GLX_DISPLAY (4) on an EGL context after it
 // has loaded the core entry points; what matters is that they are there.
 bool CoreEntryPointsLoaded() {
-  return glCreateProgram != nullptr && glGenFramebuffers != nullptr &&
-         glGenVertexArrays != nullptr;
+  return glCreateProgram != nullptr && glGenFramebuffers != nullptr && glGenVertexArrays != nullptr;
 }
 }  // namespace
 

@@ -90,8 +90,7 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* pGL) {
   shader.Set("time", clock.time);
   shader.Set("deltaTime", clock.deltaTime);
   shader.Set("frame", static_cast<int>(clock.frame));
-  shader.Set("resolution", static_cast<float>(viewport.width),
-             static_cast<float>(viewport.height));
+  shader.Set("resolution", static_cast<float>(viewport.width), static_cast<float>(viewport.height));
   shader.Set("bpm", bpm);
   shader.Set("phase", barPhase);
   for (const auto& p : params) shader.Set(p->GetName().c_str(), p->GetValue());

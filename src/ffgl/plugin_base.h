@@ -82,8 +82,8 @@ struct PluginInfo {
 class PluginRegistration {
  public:
   PluginRegistration(PluginFactory factory, const char* id, const char* name, uint32_t apiMajor,
-                     uint32_t apiMinor, uint32_t versionMajor, uint32_t versionMinor,
-                     uint32_t type, const char* description, const char* about);
+                     uint32_t apiMinor, uint32_t versionMajor, uint32_t versionMinor, uint32_t type,
+                     const char* description, const char* about);
 };
 
 const PluginInfo* RegisteredPlugin();

@@ -23,8 +23,7 @@ class FFGLShader {
   // True when the object afterwards holds a linked program. Compile and link
   // errors are logged with the stage prefix and leave the object empty.
   bool Compile(const std::string& vertex, const std::string& fragment);
-  bool Compile(const std::string& vertex, const std::string& geometry,
-               const std::string& fragment);
+  bool Compile(const std::string& vertex, const std::string& geometry, const std::string& fragment);
 
   // Transform-feedback outputs, declared interleaved at link time.
   void SetVaryings(std::vector<std::string> names) { varyings = std::move(names); }

@@ -16,8 +16,12 @@ TEST(ParamOption, StoresValueAsSentWhenItTruncatesToAnEntry) {
     int index;
   };
   const Case cases[] = {
-      {2.7f, 2.7f, 3},  {3.9f, 3.9f, 3}, {0.0f, 0.0f, 0},
-      {99.0f, 0.0f, 0}, {4.0f, 0.0f, 0}, {-0.5f, 0.0f, 0},
+      {2.7f, 2.7f, 3},
+      {3.9f, 3.9f, 3},
+      {0.0f, 0.0f, 0},
+      {99.0f, 0.0f, 0},
+      {4.0f, 0.0f, 0},
+      {-0.5f, 0.0f, 0},
       {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0},
   };
   for (const Case& c : cases) {
