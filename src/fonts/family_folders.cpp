@@ -1,0 +1,65 @@
+#include "fonts/family_folders.h"
+
+#include <utility>
+
+#include "platform/platform.h"
+
+namespace kiln::fonts {
+
+namespace {
+
+#ifdef _WIN32
+constexpr bool kWindowsLayout = true;
+#else
+constexpr bool kWindowsLayout = false;
+#endif
+
+constexpr const char* kFamily = "KilnFX";
+
+}  // namespace
+
+FamilyFolderBuilder::FamilyFolderBuilder(FolderSources sources, bool windowsLayout)
+    : sources_(std::move(sources)), windows_(windowsLayout) {}
+
+void FamilyFolderBuilder::fill(std::vector<std::string>& list) {
+  if (!shellAsked_) {
+    shellAsked_ = true;
+    if (sources_.documents) documents_ = sources_.documents();
+  }
+  const std::string sep = windows_ ? "\\" : "/";
+  const std::string underDocuments = sep + "Documents" + sep + kFamily + sep;
+  if (!documents_.empty()) list.push_back(documents_ + sep + kFamily + sep);
+
+  const auto fromEnv = [&](const char* name) {
+    if (!sources_.env) return;
+    if (const auto value = sources_.env(name)) list.push_back(*value + underDocuments);
+  };
+  if (windows_) {
+    fromEnv("OneDrive");
+    fromEnv("USERPROFILE");
+    fromEnv("PUBLIC");
+  } else {
+    fromEnv("HOME");
+  }
+}
+
+void FamilyFolderBuilder::refillIfEmpty(std::vector<std::string>& list) {
+  if (list.empty()) fill(list);
+}
+
+const std::vector<std::string>& familyFolders() {
+  static FamilyFolderBuilder builder({[] { return platform::documentsFolder(); },
+                                      [](const char* name) { return platform::getEnv(name); }},
+                                     kWindowsLayout);
+  static std::vector<std::string> folders;
+  builder.refillIfEmpty(folders);
+  return folders;
+}
+
+std::wstring widenPath(const std::string& narrow) {
+  if (narrow.empty()) return {};
+  if (auto wide = platform::widenStrict(narrow)) return std::move(*wide);
+  return platform::widenAnsi(narrow);
+}
+
+}  // namespace kiln::fonts

@@ -1,0 +1,165 @@
+#include "text/line_render.h"
+
+#include <algorithm>
+
+#include "text/pixel_font.h"
+#include "text/transliteration.h"
+#include "text/utf8.h"
+
+namespace kiln::text {
+
+namespace {
+
+struct FaceScale {
+  const FontFace* face;
+  float scale;
+};
+
+// Pixels per font unit that map the face's ascent-to-descent span onto `px`
+// pixels; 0 when the face reports no span (a corrupt hhea table), which
+// makes it unusable.
+float spanScale(const FontFace& face, float px) {
+  int ascent = 0, descent = 0, lineGap = 0;
+  stbtt_GetFontVMetrics(&face.info, &ascent, &descent, &lineGap);
+  const int span = ascent - descent;
+  return span > 0 ? px / static_cast<float>(span) : 0.0f;
+}
+
+}  // namespace
+
+std::optional<LineBitmap> renderLineWithFaces(const FontFace& face, const FontFace* fallback,
+                                              std::string_view text, int px, GlyphCache& glyphs) {
+  if (!face.loaded || px <= 0) return std::nullopt;
+  const float scale = spanScale(face, static_cast<float>(px));
+  if (scale <= 0.0f) return std::nullopt;
+  const float fallbackScale =
+      (fallback && fallback->loaded) ? spanScale(*fallback, kFallbackScale * px) : 0.0f;
+  if (fallbackScale <= 0.0f) fallback = nullptr;
+
+  int ascent = 0, descent = 0, lineGap = 0;
+  stbtt_GetFontVMetrics(&face.info, &ascent, &descent, &lineGap);
+  const int baseline = static_cast<int>(ascent * scale) + kLineMargin;
+  const int height = static_cast<int>((ascent - descent) * scale) + 2 * kLineMargin;
+
+  const std::vector<char32_t> cps = decodeUtf8(text);
+  const size_t n = cps.size();
+  std::vector<FaceScale> faces(n, FaceScale{&face, scale});
+  std::vector<int> glyphIndex(n);
+  for (size_t i = 0; i < n; ++i) {
+    const int cp = static_cast<int>(cps[i]);
+    glyphIndex[i] = stbtt_FindGlyphIndex(&face.info, cp);
+    if (cps[i] >= 128 && fallback && glyphIndex[i] == 0) {
+      const int alt = stbtt_FindGlyphIndex(&fallback->info, cp);
+      if (alt != 0) {
+        faces[i] = FaceScale{fallback, fallbackScale};
+        glyphIndex[i] = alt;
+      }
+    }
+  }
+  const auto advance = [&](size_t i) {
+    const FaceScale& fs = faces[i];
+    int advanceWidth = 0, leftBearing = 0;
+    stbtt_GetGlyphHMetrics(&fs.face->info, glyphIndex[i], &advanceWidth, &leftBearing);
+    float a = fs.scale * static_cast<float>(advanceWidth);
+    if (i + 1 < n && faces[i + 1].face == fs.face) {
+      a += fs.scale * static_cast<float>(stbtt_GetGlyphKernAdvance(&fs.face->info, glyphIndex[i],
+                                                                   glyphIndex[i + 1]));
+    }
+    return a;
+  };
+  std::vector<float> advances(n);
+  float total = static_cast<float>(kLineMargin);
+  for (size_t i = 0; i < n; ++i) {
+    advances[i] = advance(i);
+    total += advances[i];
+  }
+
+  LineBitmap line;
+  line.width = std::max(8, static_cast<int>(total) + 2 * kLineMargin);
+  line.height = height;
+  line.pixels.assign(static_cast<size_t>(line.width) * line.height, 0);
+
+  float pen = static_cast<float>(kLineMargin);
+  for (size_t i = 0; i < n; ++i) {
+    const int p = static_cast<int>(pen);
+    const GlyphBitmap glyph =
+        glyphs.lookup(*faces[i].face, faces[i].scale, cps[i], pen - static_cast<float>(p));
+    for (int r = 0; r < glyph.height; ++r) {
+      const int y = baseline + glyph.y0 + r;
+      if (y < 0 || y >= line.height) continue;
+      for (int c = 0; c < glyph.width; ++c) {
+        const int x = p + glyph.x0 + c;
+        if (x < 0 || x >= line.width) continue;
+        uint8_t& dst = line.pixels[static_cast<size_t>(y) * line.width + x];
+        dst = std::max(dst, glyph.pixels[static_cast<size_t>(r) * glyph.width + c]);
+      }
+    }
+    pen += advances[i];
+  }
+  return line;
+}
+
+std::optional<LineBitmap> renderLineTrueType(const FontEntry& entry, std::string_view text,
+                                             int px) {
+  const FontFace* face = faceFor(entry);
+  if (!face->loaded) return std::nullopt;
+  const FontFace* fallback = faceFor(fallbackEntry());
+  return renderLineWithFaces(*face, fallback, text, px, glyphCache());
+}
+
+int pixelGlyphFor(char32_t cp) {
+  if (cp >= 0x20 && cp <= 0x7E) return static_cast<int>(cp) - 0x20;
+  switch (cp) {
+    case 0x00B0:
+    case 0x00BA:
+      return kPixelDegreeGlyph;
+    case 0x00B5:
+    case 0x03BC:
+      return pixelGlyphOf('u');
+    case 0x00B7:
+    case 0x2022:
+      return pixelGlyphOf('.');
+    case 0x2013:
+    case 0x2014:
+      return pixelGlyphOf('-');
+    case 0x2018:
+    case 0x2019:
+      return pixelGlyphOf('\'');
+    case 0x201C:
+    case 0x201D:
+      return pixelGlyphOf('"');
+    default:
+      break;
+  }
+  if (const char letter = transliterate(cp)) return pixelGlyphOf(letter);
+  return pixelGlyphOf('?');
+}
+
+LineBitmap renderLinePixel(std::string_view text, int px) {
+  const std::vector<char32_t> cps = decodeUtf8(text);
+  const int count = static_cast<int>(cps.size());
+  const int s = px >= 20 ? px / 10 : 1;
+  LineBitmap line;
+  line.height = 10 * s;
+  line.width = std::max(8, s * (6 * count + 1));
+  line.pixels.assign(static_cast<size_t>(line.width) * line.height, 0);
+  for (int i = 0; i < count; ++i) {
+    const int glyph = pixelGlyphFor(cps[i]);
+    const int left = s + 6 * s * i;
+    const int top = 2 * s;
+    for (int r = 0; r < kPixelGlyphRows; ++r) {
+      for (int k = 0; k < kPixelGlyphColumns; ++k) {
+        if (!pixelSet(glyph, r, k)) continue;
+        for (int y = top + r * s; y < std::min(top + (r + 1) * s, line.height); ++y) {
+          const int x0 = left + k * s;
+          const int x1 = std::min(x0 + s, line.width);
+          if (x0 < x1)
+            std::fill_n(&line.pixels[static_cast<size_t>(y) * line.width + x0], x1 - x0, 255);
+        }
+      }
+    }
+  }
+  return line;
+}
+
+}  // namespace kiln::text

@@ -1,0 +1,162 @@
+#include "text/text_strip.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kiln::text {
+
+namespace {
+
+// Unpack state that a texture upload from client memory depends on. Saved,
+// set to tightly packed bytes for the upload, and put back afterwards.
+class ScopedByteUnpack {
+ public:
+  ScopedByteUnpack() {
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding_);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment_);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength_);
+    glGetIntegerv(GL_UNPACK_SKIP_ROWS, &skipRows_);
+    glGetIntegerv(GL_UNPACK_SKIP_PIXELS, &skipPixels_);
+    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (rowLength_ != 0) glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (skipRows_ != 0) glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    if (skipPixels_ != 0) glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    if (unpackBuffer_ != 0) glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+  }
+  ~ScopedByteUnpack() {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment_);
+    if (rowLength_ != 0) glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength_);
+    if (skipRows_ != 0) glPixelStorei(GL_UNPACK_SKIP_ROWS, skipRows_);
+    if (skipPixels_ != 0) glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipPixels_);
+    if (unpackBuffer_ != 0)
+      glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpackBuffer_));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(binding_));
+  }
+  ScopedByteUnpack(const ScopedByteUnpack&) = delete;
+  ScopedByteUnpack& operator=(const ScopedByteUnpack&) = delete;
+
+ private:
+  GLint binding_ = 0;
+  GLint alignment_ = 4;
+  GLint rowLength_ = 0;
+  GLint skipRows_ = 0;
+  GLint skipPixels_ = 0;
+  GLint unpackBuffer_ = 0;
+};
+
+}  // namespace
+
+LineBitmap shrinkToWidth(const LineBitmap& line, int width) {
+  if (line.width <= width || width <= 0) return line;
+  const double ratio = static_cast<double>(width) / line.width;
+  const int newHeight = std::max(1, static_cast<int>(line.height * ratio));
+  const int top = (line.height - newHeight) / 2;
+  LineBitmap out;
+  out.width = width;
+  out.height = line.height;
+  out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
+  const auto span = [ratio](int d, int limit, int* s0, int* s1) {
+    *s0 = static_cast<int>(d / ratio);
+    *s1 = std::min(std::max(static_cast<int>((d + 1) / ratio), *s0 + 1), limit);
+  };
+  for (int y = 0; y < newHeight; ++y) {
+    int sy0 = 0, sy1 = 0;
+    span(y, line.height, &sy0, &sy1);
+    for (int x = 0; x < width; ++x) {
+      int sx0 = 0, sx1 = 0;
+      span(x, line.width, &sx0, &sx1);
+      uint32_t sum = 0, count = 0;
+      for (int sy = sy0; sy < sy1; ++sy) {
+        for (int sx = sx0; sx < sx1; ++sx) {
+          sum += line.at(sx, sy);
+          ++count;
+        }
+      }
+      out.pixels[static_cast<size_t>(top + y) * width + x] =
+          static_cast<uint8_t>(count ? sum / count : 0);
+    }
+  }
+  return out;
+}
+
+int composeRow(const FontEntry& entry, std::string_view text, int width, int rowHeight,
+               std::vector<uint8_t>& row) {
+  row.assign(static_cast<size_t>(width) * rowHeight, 0);
+  if (text.empty()) return 0;
+  std::optional<LineBitmap> line;
+  if (entry.isPixelFont()) {
+    line = renderLinePixel(text, rowHeight);
+  } else {
+    line = renderLineTrueType(entry, text, static_cast<int>(rowHeight * kRowTextScale));
+  }
+  if (!line) return 0;
+  if (line->width > width) line = shrinkToWidth(*line, width);
+  const int copyWidth = std::min(line->width, width);
+  const int copyRows = std::min(line->height, rowHeight);
+  for (int y = 0; y < copyRows; ++y) {
+    std::memcpy(&row[static_cast<size_t>(y) * width],
+                &line->pixels[static_cast<size_t>(y) * line->width],
+                static_cast<size_t>(copyWidth));
+  }
+  return copyWidth;
+}
+
+void TextStrip::ensureStrip(int width, int rowHeight, int rows) {
+  if (width <= 0 || rowHeight <= 0 || rows <= 0) return;
+  if (texture_ != 0 && width == width_ && rowHeight == rowHeight_ && rows == rows_) return;
+  releaseStrip();
+  width_ = width;
+  rowHeight_ = rowHeight;
+  rows_ = rows;
+  rowKeys_.assign(static_cast<size_t>(rows), std::string());
+  rowWidths_.assign(static_cast<size_t>(rows), 0.0f);
+
+  const std::vector<uint8_t> zeros(static_cast<size_t>(width) * rowHeight * rows, 0);
+  ScopedByteUnpack unpack;
+  glGenTextures(1, &texture_);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, rowHeight * rows, 0, GL_RED, GL_UNSIGNED_BYTE,
+               zeros.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+}
+
+float TextStrip::drawRow(int row, const FontEntry& entry, std::string_view text) {
+  if (texture_ == 0 || row < 0 || row >= rows_ || static_cast<size_t>(row) >= rowKeys_.size()) {
+    return 0.0f;
+  }
+  std::string key;
+  key.reserve(entry.label.size() + 1 + text.size());
+  key.append(entry.label).push_back('\x1F');
+  key.append(text);
+  if (key == rowKeys_[row]) return rowWidths_[row];
+
+  const int used = composeRow(entry, text, width_, rowHeight_, rowBuffer_);
+  uploadRow(row, rowBuffer_);
+  rowKeys_[row] = std::move(key);
+  rowWidths_[row] = static_cast<float>(used);
+  return rowWidths_[row];
+}
+
+void TextStrip::uploadRow(int row, const std::vector<uint8_t>& pixels) {
+  ScopedByteUnpack unpack;
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row * rowHeight_, width_, rowHeight_, GL_RED,
+                  GL_UNSIGNED_BYTE, pixels.data());
+  ++rowUploads_;
+}
+
+void TextStrip::releaseStrip() {
+  if (texture_ != 0) {
+    glDeleteTextures(1, &texture_);
+    texture_ = 0;
+  }
+  rowKeys_.clear();
+  rowWidths_.clear();
+}
+
+}  // namespace kiln::text

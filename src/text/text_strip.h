@@ -1,0 +1,74 @@
+// A single-channel texture split into equal rows, each showing one rendered
+// line of text, with a per-row key so a row is rasterized and uploaded only
+// when its content changes. The strip owns its texture: it is created by
+// ensureStrip and deleted only by releaseStrip (the owner's GL clean-up);
+// the destructor frees CPU memory only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ffgl/gl.h"
+#include "fonts/font_entry.h"
+#include "text/line_render.h"
+
+namespace kiln::text {
+
+// Share of the row height used as the TrueType pixel height (157 of 192).
+inline constexpr float kRowTextScale = 0.82f;
+
+// `line` scaled down to `width` columns by box averaging, its height scaled
+// alike and centred vertically in the original height. Lines not wider than
+// `width` are returned unchanged.
+LineBitmap shrinkToWidth(const LineBitmap& line, int width);
+
+// The CPU half of a row draw: renders `text` in the font of `entry` for a row
+// of width x rowHeight, shrinks it to the width, and copies it to the
+// top-left of `row` (resized and zeroed first). Returns the used width; 0
+// for an empty text or a failed render.
+int composeRow(const FontEntry& entry, std::string_view text, int width, int rowHeight,
+               std::vector<uint8_t>& row);
+
+class TextStrip {
+ public:
+  TextStrip() = default;
+  TextStrip(const TextStrip&) = delete;
+  TextStrip& operator=(const TextStrip&) = delete;
+
+  // Makes the strip a blank GL_R8 texture of width x (rowHeight * rows);
+  // nothing happens when a texture of exactly this shape exists. Needs the GL
+  // context current; leaves the active unit's 2D binding and the unpack
+  // state as it found them.
+  void ensureStrip(int width, int rowHeight, int rows);
+
+  // Shows `text` in the font of `entry` in row `row` and returns the row's
+  // used width in pixels. An unchanged row (same label and text) returns its
+  // stored width without any rendering or GL call. Returns 0 for a row out of
+  // range or when no texture exists.
+  float drawRow(int row, const FontEntry& entry, std::string_view text);
+
+  // Deletes the texture and forgets every row; the shape is kept.
+  void releaseStrip();
+
+  GLuint texture() const { return texture_; }
+  int width() const { return width_; }
+  int rowHeight() const { return rowHeight_; }
+  int rows() const { return rows_; }
+  uint64_t rowUploads() const { return rowUploads_; }
+
+ private:
+  void uploadRow(int row, const std::vector<uint8_t>& pixels);
+
+  int width_ = 1024;
+  int rowHeight_ = 64;
+  int rows_ = 24;
+  GLuint texture_ = 0;
+  std::vector<std::string> rowKeys_;
+  std::vector<float> rowWidths_;
+  std::vector<uint8_t> rowBuffer_;
+  uint64_t rowUploads_ = 0;
+};
+
+}  // namespace kiln::text

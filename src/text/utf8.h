@@ -1,0 +1,15 @@
+// Lenient UTF-8 decoding for text the user typed into a host parameter.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace kiln::text {
+
+// Decodes without validation: a lead byte takes as many following bytes as
+// it announces (continuation bytes are not checked) when they exist, else the
+// next shorter form that fits; any other byte, a stray continuation byte or a
+// lead byte at the very end, stands for itself.
+std::vector<char32_t> decodeUtf8(std::string_view bytes);
+
+}  // namespace kiln::text
