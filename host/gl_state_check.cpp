@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -191,17 +192,21 @@ void GLStateChecker::after(const std::string& call) {
   }
 
   if (glIsEnabled(GL_BLEND)) report(call, "GL_BLEND enabled");
-  const std::pair<GLenum, GLint> blend[] = {
-      {GL_BLEND_EQUATION_RGB, GL_FUNC_ADD}, {GL_BLEND_EQUATION_ALPHA, GL_FUNC_ADD},
-      {GL_BLEND_SRC_RGB, GL_ONE},           {GL_BLEND_SRC_ALPHA, GL_ONE},
-      {GL_BLEND_DST_RGB, GL_ZERO},          {GL_BLEND_DST_ALPHA, GL_ZERO}};
-  const char* blendNames[] = {"GL_BLEND_EQUATION_RGB", "GL_BLEND_EQUATION_ALPHA",
-                              "GL_BLEND_SRC_RGB",      "GL_BLEND_SRC_ALPHA",
-                              "GL_BLEND_DST_RGB",      "GL_BLEND_DST_ALPHA"};
-  for (size_t i = 0; i < std::size(blend); ++i) {
-    if (const GLint value = getInt(blend[i].first); value != blend[i].second) {
-      report(call, std::string(blendNames[i]) + " is " + blendName(value) + " (expected " +
-                       blendName(blend[i].second) + ")");
+  struct BlendState {
+    GLenum query;
+    GLint expected;
+    const char* name;
+  };
+  const BlendState blend[] = {{GL_BLEND_EQUATION_RGB, GL_FUNC_ADD, "GL_BLEND_EQUATION_RGB"},
+                              {GL_BLEND_EQUATION_ALPHA, GL_FUNC_ADD, "GL_BLEND_EQUATION_ALPHA"},
+                              {GL_BLEND_SRC_RGB, GL_ONE, "GL_BLEND_SRC_RGB"},
+                              {GL_BLEND_SRC_ALPHA, GL_ONE, "GL_BLEND_SRC_ALPHA"},
+                              {GL_BLEND_DST_RGB, GL_ZERO, "GL_BLEND_DST_RGB"},
+                              {GL_BLEND_DST_ALPHA, GL_ZERO, "GL_BLEND_DST_ALPHA"}};
+  for (const BlendState& b : blend) {
+    if (const GLint value = getInt(b.query); value != b.expected) {
+      report(call, std::string(b.name) + " is " + blendName(value) + " (expected " +
+                       blendName(b.expected) + ")");
     }
   }
   if (glIsEnabled(GL_CULL_FACE)) report(call, "GL_CULL_FACE enabled");

@@ -3,7 +3,7 @@
 // to (Amount / 2, 0, 0, 1) ("Solid") or fails its frames ("Fail"). The text
 // parameter "Dirt" lists state it leaves behind after a frame, separated by
 // commas: unit1, texture (a 2D texture on unit 2), cube (a cube map on the
-// last unit), program, blend, fbo, viewport, error. With the
+// last unit), program, blend, blendfunc, fbo, viewport, error. With the
 // environment variable KILN_HOST_FIXTURE_REFUSE set it refuses to
 // instantiate.
 #include <GL/glew.h>
@@ -123,6 +123,7 @@ void leaveDirt(Instance& in) {
   if (has(d, "unit1")) glActiveTexture(GL_TEXTURE1);
   if (has(d, "program")) glUseProgram(in.program);
   if (has(d, "blend")) glEnable(GL_BLEND);
+  if (has(d, "blendfunc")) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   if (has(d, "fbo")) glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (has(d, "viewport")) glViewport(0, 0, 1, 1);
   if (has(d, "error")) glBindTexture(0x1234, 0);
