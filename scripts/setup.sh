@@ -5,7 +5,9 @@
 #      when something has to be installed);
 #   2. fetches GLEW's source from Debian's own source package into
 #      .deps/glew-2.2.0 for the Windows build, through a private apt
-#      configuration so the machine's apt setup is left untouched.
+#      configuration so the machine's apt setup is left untouched;
+#   3. fetches the embedded font files into .deps/fonts (scripts/fetch-fonts.sh,
+#      through npm).
 # Safe to run again: every step is skipped when its result is already there.
 #
 # Usage: scripts/setup.sh            (as root, or as a user with sudo)
@@ -58,6 +60,9 @@ install_packages() {
   for p in "${PACKAGES[@]}"; do
     is_installed "$p" || missing+=("$p")
   done
+  # The font fetch needs an npm command; a machine may already have one that
+  # does not come from Debian's package (and would conflict with it).
+  command -v npm >/dev/null 2>&1 || is_installed npm || missing+=(npm)
   if [ "${#missing[@]}" -gt 0 ]; then
     echo "setup: installing ${missing[*]}"
     as_root apt-get update -q
@@ -167,6 +172,19 @@ fetch_glew() {
   GLEW_SUMMARY="GLEW source fetched and verified"
 }
 
+# --- 3. fonts ------------------------------------------------------------------
+
+fetch_fonts() {
+  local log="$DEPS/fetch-fonts.log"
+  mkdir -p "$DEPS"
+  if ! "$ROOT/scripts/fetch-fonts.sh" >"$log" 2>&1; then
+    cat "$log" >&2
+    die "fetching the embedded fonts failed"
+  fi
+  FONTS_SUMMARY="$(tail -n 1 "$log" | sed 's/^fetch-fonts: //')"
+}
+
 install_packages
 fetch_glew
-echo "setup: ok: $PKG_SUMMARY; $GLEW_SUMMARY at ${GLEW_DIR#"$ROOT"/}"
+fetch_fonts
+echo "setup: ok: $PKG_SUMMARY; $GLEW_SUMMARY at ${GLEW_DIR#"$ROOT"/}; $FONTS_SUMMARY"
