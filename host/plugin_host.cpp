@@ -399,6 +399,16 @@ bool Instance::setParameter(const ParameterInfo& parameter, const ParameterValue
                       : setParameter(parameter.index, value.number);
 }
 
+bool Instance::setParameter(const std::string& name, float value) {
+  const ParameterInfo* parameter = plugin_.findParameter(name);
+  return parameter && setParameter(parameter->index, value);
+}
+
+bool Instance::setParameterText(const std::string& name, const std::string& text) {
+  const ParameterInfo* parameter = plugin_.findParameter(name);
+  return parameter && setParameter(parameter->index, text);
+}
+
 std::optional<float> Instance::parameter(uint32_t index) {
   const FFMixed answer = plugin_.call(FF_GET_PARAMETER, index, instance_);
   if (failed(answer)) return std::nullopt;

@@ -136,6 +136,9 @@ class Instance {
   bool setParameter(uint32_t index, float value);
   bool setParameter(uint32_t index, const std::string& text);
   bool setParameter(const ParameterInfo& parameter, const ParameterValue& value);
+  // By name (or display name); false when the plugin has no such parameter.
+  bool setParameter(const std::string& name, float value);
+  bool setParameterText(const std::string& name, const std::string& text);
   std::optional<float> parameter(uint32_t index);
   std::optional<std::string> parameterText(uint32_t index);
   std::optional<std::string> parameterDisplay(uint32_t index);

@@ -160,14 +160,15 @@ TEST_F(GlPluginHost, PassThroughReproducesTheInputPicture) {
 TEST_F(GlPluginHost, ParametersFramesAndResize) {
   instantiate(32, 16);
   ASSERT_TRUE(input.upload(gradient(8, 8)));
-  ASSERT_TRUE(instance->setParameter(0, 1.5f));
+  ASSERT_TRUE(instance->setParameter("Amount Value", 1.5f));
   EXPECT_EQ(instance->parameter(0), 1.5f);
+  EXPECT_FALSE(instance->setParameter("Nope", 1.0f));
   EXPECT_EQ(instance->parameterDisplay(0), "1.500000");
   const ParameterInfo* mode = plugin->findParameter("Mode");
   ASSERT_NE(mode, nullptr);
   ASSERT_TRUE(instance->setParameter(*mode, *parseParameterValue(*mode, "solid", nullptr)));
   EXPECT_EQ(instance->parameter(1), 1.0f);
-  ASSERT_TRUE(instance->setParameter(3, std::string("logo.png")));
+  ASSERT_TRUE(instance->setParameterText("Picture", "logo.png"));
   EXPECT_EQ(instance->parameterText(3), "logo.png");
   EXPECT_EQ(instance->parameterDisplay(3), std::nullopt) << "text has no display";
   EXPECT_FALSE(instance->setParameter(7, 1.0f)) << "index outside the list";
