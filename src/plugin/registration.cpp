@@ -2,14 +2,14 @@
 #include <new>
 
 #include "ffgl/plugin_base.h"
-#include "plugin/passthrough_effect.h"
+#include "wordpulse/word_pulse.h"
 
 namespace {
 
 FFResult CreateInstance(CFFGLPlugin** out) {
   if (out == nullptr) return FF_FAIL;
   try {
-    *out = new kiln::PassThroughEffect();
+    *out = new kiln::wordpulse::WordPulse();
   } catch (const std::bad_alloc&) {
     *out = nullptr;
     return FF_FAIL;

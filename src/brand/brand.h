@@ -1,0 +1,64 @@
+// Branded<Base>: the brand layer between the framework and an effect. It
+// declares the logo parameters (and, when asked, a brand text parameter and
+// a "Font" option), hands the brand GLSL section to the shader assembly,
+// holds the logo state, and releases its GL objects in the teardown chain.
+// Instantiated for FXBase only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/fx_base.h"
+#include "text/text_strip.h"
+
+namespace kiln::brand {
+
+// A text parameter that contributes a fixed number of brand lines.
+struct TextLineSource {
+  std::string name;
+  int32_t lines = 0;
+};
+
+// One shared, reference-counted logo texture (owned by the logo cache).
+struct LogoTexture;
+
+}  // namespace kiln::brand
+
+template <class Base>
+class Branded : public Base {
+ public:
+  Branded() = default;
+  ~Branded() override;  // frees memory only: no GL call, the logo reference stays
+
+ protected:
+  // GL teardown: releaseBrandGL, which ends with the framework's own teardown.
+  void Clean() override;
+
+  // Appends this frame's brand text lines. The layer's own version reads the
+  // brand text parameter, or every text line source in order.
+  virtual void collectBrandLines(std::vector<std::string>& lines);
+
+  // Called once from the effect's constructor, after its own parameters and
+  // before registerEffect (which reads brandOn). Null texts read as "".
+  void registerBrandParams(const char* textParamName, const char* defaultText, bool withFont,
+                           int defaultPlacement, int defaultFont);
+
+  // Drops every GL object of the layer and forces a logo reload on the next
+  // frame, then runs the framework's teardown.
+  void releaseBrandGL();
+
+  std::string brandTextParam;  // feeds the lines when textSources is empty
+  std::vector<kiln::brand::TextLineSource> textSources;
+  kiln::text::TextStrip brandTextTexture;    // one brand line per row
+  kiln::brand::LogoTexture* logo = nullptr;  // one reference to the shown logo
+  bool hasLogo = false;                      // the logo picture was decoded
+  float logoAspect = 1.0f;                   // its width / height
+  int32_t logoTexHeight = 1;                 // its texture height in texels
+  std::string lastLogoRequest;               // normalised "Logo" at the last check
+  std::string lastLogoPath;                  // file chosen at the last check
+  int64_t lastLogoStamp = -1;                // stamp of that file (-1 matches none)
+  double nextLogoCheck = 0.0;                // monotonic seconds
+};
+
+extern template class Branded<FXBase>;

@@ -1,0 +1,13 @@
+// The brand section of the shared GLSL library: brand uniforms, text-line and
+// logo helpers for an effect's own shader, and brandScreen, which the
+// framework's main wrapper applies last when the brand layer is on.
+#pragma once
+
+#include <string_view>
+
+namespace kiln::brand {
+
+// The section text, in source order. Valid for the life of the process.
+std::string_view brandKitSource();
+
+}  // namespace kiln::brand

@@ -1,0 +1,131 @@
+
+// The word table, filled every frame by the effect.
+uniform int textCodes[64];  // glyph codes of all words, back to back
+uniform int textLen;
+uniform int wordStart[16];
+uniform int wordLen[16];
+uniform int wordCount;
+uniform sampler2D wordTex;  // real-font word strip, one word per row
+uniform vec4 wordUV[16];    // (left, top, right, bottom) of each word in wordTex
+uniform float fontOn;       // 1 with a real font, 0 with the pixel font
+uniform int logoWord[16];   // 1 where the word step shows the logo
+
+// Glyph cell: 6 columns by 8 rows over the unit square; the 5x7 glyph takes
+// columns 0..4 and rows 1..7, column 5 and row 0 are spacing.
+float charPix(int code, vec2 lp)
+{
+    vec2 c = floor(lp * vec2(6.0, 8.0));
+    if (c.x < 0.0 || c.x > 4.0 || c.y < 1.0 || c.y > 7.0) return 0.0;
+    int row = 7 - int(c.y);
+    int bits = FONT[clamp(code, 0, 40) * 7 + row];
+    return float((bits >> (4 - int(c.x))) & 1);
+}
+
+// Every stem widened by half a column on each side.
+float fatPix(int code, vec2 c)
+{
+    float d = 1.0 / 12.0;
+    return max(charPix(code, c), max(charPix(code, c - vec2(d, 0.0)), charPix(code, c + vec2(d, 0.0))));
+}
+
+// Heavy letters with rounded corners: fatPix at the four nearest cell
+// centres, blended with smooth weights. 0..1, thresholded by the caller.
+float boldChar(int code, vec2 lp)
+{
+    vec2 cells = vec2(6.0, 8.0);
+    vec2 g = clamp(lp, 0.0, 1.0) * cells - 0.5;
+    vec2 i0 = floor(g);
+    vec2 f = fract(g);
+    float v00 = fatPix(code, (i0 + vec2(0.5, 0.5)) / cells);
+    float v10 = fatPix(code, (i0 + vec2(1.5, 0.5)) / cells);
+    float v01 = fatPix(code, (i0 + vec2(0.5, 1.5)) / cells);
+    float v11 = fatPix(code, (i0 + vec2(1.5, 1.5)) / cells);
+    vec2 w = f * f * (3.0 - 2.0 * f);
+    return mix(mix(v00, v10, w.x), mix(v01, v11, w.x), w.y);
+}
+
+void main()
+{
+    SETUP
+
+    // Word of the moment: the beat clock picks it, a new word every per beats.
+    float beats = 4.0 * beatClock;
+    float per = max(floor(Beats_Per_Word + 0.5), 1.0);
+    int wc = max(wordCount, 1);
+    int wi = clamp(int(mod(floor(beats / per), float(wc))), 0, min(wc, 16) - 1);
+    int st = wordStart[wi];
+    int wl = max(wordLen[wi], 1);
+    float pop = 1.0 + 0.08 * pow(1.0 - fract(beats / per), 6.0) * Punch;
+
+    // Pixel-font layout: centred, shrunk to 97 % of the width when too long.
+    float hgt = 0.62 * Size * pop;
+    float cw = 0.52 * hgt;
+    float total = cw * float(wl);
+    float sc = min(1.0, ASPECT() * 0.97 / total);
+    hgt *= sc;
+    cw *= sc;
+    total *= sc;
+    vec2 org = vec2(ASPECT() * 0.5 - total * 0.5, 0.5 - hgt * 0.5 + Y_Offset);
+    vec2 q = (P - org) / vec2(cw, hgt);
+
+    float txt = 0.0;
+    if (fontOn > 0.5) {
+        // Real font: the word's row of the strip in a box 0.8 * Size tall.
+        vec4 r = wordUV[wi];
+        float aspW = (r.z - r.x) * 2048.0 / max((r.w - r.y) * 3072.0, 1.0);
+        float bh = 0.8 * Size * pop;
+        float bw = bh * aspW;
+        float s2 = min(1.0, ASPECT() * 0.97 / max(bw, 1e-4));
+        bh *= s2;
+        bw *= s2;
+        vec2 q2 = (P - vec2(ASPECT() * 0.5 - bw * 0.5, 0.5 - bh * 0.5 + Y_Offset))
+                / vec2(max(bw, 1e-4), bh);
+        if (q2.x >= 0.0 && q2.x <= 1.0 && q2.y >= 0.0 && q2.y <= 1.0) {
+            float v = texture(wordTex, vec2(mix(r.x, r.z, q2.x), mix(r.w, r.y, q2.y))).r;
+            float th = 0.5 - 0.3 * Weight;
+            txt = smoothstep(th - 0.08, th + 0.08, v);
+        }
+    } else {
+        // Pixel font: the glyph square covers the middle 92 % of its cell.
+        int ci = int(floor(q.x));
+        if (q.y >= 0.0 && q.y < 1.0 && q.x >= 0.0 && ci < wl) {
+            vec2 lp = vec2((fract(q.x) - 0.04) / 0.92, q.y);
+            float v = boldChar(textCodes[min(st + ci, 63)], lp);
+            float th = 0.5 - 0.22 * Weight;
+            txt = smoothstep(th - 0.06, th + 0.06, v);
+        }
+    }
+
+    vec3 col = hsv2rgb(Hue, Saturation, 1.0) * 0.92;
+
+    // Background; "Flash B/W" is black on even word steps, white on odd ones.
+    int mode = int(Background + 0.5);
+    bool white = mode == 2 || (mode == 3 && (wi & 1) == 1);
+    vec4 res = mode == 0 ? vec4(0.0) : (white ? vec4(1.0) : vec4(0.0, 0.0, 0.0, 1.0));
+
+    // Logo step: the logo as large as a word, where the word would be.
+    if (logoWord[wi] == 1) {
+        txt = 0.0;
+        float bh = 0.8 * Size * pop * brandLogoPos.z;
+        float bw = bh * brandLogoAsp();
+        float s2 = min(1.0, ASPECT() * 0.97 / max(bw, 1e-4));
+        bh *= s2;
+        bw *= s2;
+        vec2 ql = (P - vec2(ASPECT() * 0.5 - bw * 0.5, 0.5 - bh * 0.5 + Y_Offset))
+                / vec2(max(bw, 1e-4), max(bh, 1e-4));
+        res = over(brandLogoPML(ql, brandLogoLod(bh)), res);
+    }
+
+    res = over(outPM(col, txt), res);
+
+    // Offset shadow: the performer's mask, moved right and down, in the word
+    // colour wherever the input itself is not opaque.
+    float sh = maskAt(uv - vec2(Offset / ASPECT(), -0.5 * Offset)) * (1.0 - a) * Outline;
+    res = over(outPM(col, sh), res);
+
+    // The performer on top.
+    res = over(outPM(s, a), res);
+
+    vec3 straight = res.a > 1e-4 ? clamp(res.rgb / res.a, 0.0, 1.0) : vec3(0.0);
+    fragColor = finish(straight, res.a, uv);
+}

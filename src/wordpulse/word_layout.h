@@ -1,0 +1,61 @@
+// The lyric text split into words, once per frame: glyph codes for the
+// shader's pixel font, a table of where each word starts, the logo-word flags
+// and the words as typed for the real-font strip. Pure CPU work.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kiln::wordpulse {
+
+inline constexpr int kMaxWords = 16;
+inline constexpr int kMaxCodes = 64;
+
+// Characters the pixel font can draw; a glyph code is an index into it.
+inline constexpr std::string_view kLyricCharset = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -!.?";
+inline constexpr int kLyricCharsetSize = 41;
+inline constexpr int kBlankCode = 36;  // the space: a blank cell
+
+inline constexpr const char* kDefaultLyric = "PLAYING GAMES WITH ME";
+inline constexpr std::string_view kLogoToken = "{LOGO}";
+
+// The field names double as the shader's uniform names.
+struct WordLayout {
+  std::array<int32_t, kMaxCodes> textCodes{};
+  int32_t textLen = 0;
+  std::array<int32_t, kMaxWords> wordStart{};
+  std::array<int32_t, kMaxWords> wordLen{};
+  int32_t wordCount = 0;
+  std::array<int32_t, kMaxWords> logoWord{};
+  std::vector<std::string> words;  // as typed, at most kMaxWords
+};
+
+// Space, tab, line feed, '/' and '|' separate words; every other byte
+// (carriage return and UTF-8 bytes included) belongs to a word.
+constexpr bool isWordSeparator(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '/' || c == '|';
+}
+
+// Glyph code of one word byte: its ASCII upper case looked up in the charset,
+// kBlankCode when the charset lacks it.
+int32_t glyphCodeOf(unsigned char c);
+
+// What the logo state says about the "{LOGO}" token.
+struct LogoState {
+  bool hasLogo = false;   // a logo picture is loaded
+  bool withText = false;  // "Logo_Place" is "With Text"
+};
+
+// The text after the token rules: without a logo every token is cut out
+// (and a text left with no word falls back to the default lyric); with a logo
+// placed "With Text" a token is appended unless one is already there. A null
+// or empty text counts as the default lyric.
+std::string resolveLyricText(const std::string* text, const LogoState& logo);
+
+// The whole per-frame split of the lyric text.
+WordLayout buildWordLayout(const std::string* text, const LogoState& logo);
+
+}  // namespace kiln::wordpulse

@@ -1,0 +1,83 @@
+#include "wordpulse/word_pulse.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "brand/brand_params.h"
+#include "fonts/font_catalogue.h"
+#include "wordpulse/lyric_shader.h"
+#include "wordpulse/lyric_uniforms.h"
+#include "wordpulse/wordpulse_params.h"
+
+namespace kiln::wordpulse {
+
+WordPulse::WordPulse() {
+  using ffglqs::ParamOption;
+  using ffglqs::ParamRange;
+  using ffglqs::ParamText;
+
+  const auto& catalogue = fonts::fontCatalogue();
+  std::vector<std::string> fontLabels;
+  fontLabels.reserve(catalogue.size());
+  for (const auto& entry : catalogue) fontLabels.push_back(entry.label);
+  const int fontDefault =
+      std::min(param::kDefaultFontEntry, std::max(static_cast<int>(catalogue.size()) - 1, 0));
+
+  AddParam(ParamText::Create(param::kText, kDefaultLyric));
+  AddParam(ParamOption::Create(param::kFont, std::move(fontLabels), fontDefault));
+  AddParam(ParamRange::Create(param::kBeatsPerWord, 2.0f, 1.0f, 8.0f));
+  AddParam(ParamRange::Create(param::kSize, 1.0f, 0.3f, 1.6f));
+  AddParam(ParamRange::Create(param::kWeight, 1.0f, 0.0f, 1.0f));
+  AddParam(ParamRange::Create(param::kPunch, 0.6f, 0.0f, 1.0f));
+  AddParam(ParamRange::Create(param::kHue, 0.0f, 0.0f, 1.0f));
+  AddParam(ParamRange::Create(param::kSaturation, 1.0f, 0.0f, 1.0f));
+  AddParam(ParamOption::Create(param::kBackground, param::backgroundLabels(), param::kTransparent));
+  AddParam(ParamRange::Create(param::kOutline, 0.8f, 0.0f, 1.0f));
+  AddParam(ParamRange::Create(param::kOffset, 0.012f, 0.0f, 0.05f));
+  AddParam(ParamRange::Create(param::kYOffset, 0.0f, -0.3f, 0.3f));
+  AddParam(ParamRange::Create(param::kMix, 1.0f, 0.0f, 1.0f));
+
+  registerBrandParams("", "", false, brand::param::kPlaceWithText, 0);
+  registerEffect(std::string(lyricShaderSource()), true, 0, 0);
+}
+
+WordPulse::~WordPulse() = default;
+
+void WordPulse::Clean() {
+  // The word strip is released here once real fonts draw into one.
+  Branded<FXBase>::Clean();
+}
+
+LogoState WordPulse::logoState() const {
+  LogoState state;
+  state.hasLogo = hasLogo;
+  const auto place = GetParam(std::string(brand::param::kLogoPlace));
+  state.withText =
+      place != nullptr && std::lround(place->GetValue()) == brand::param::kPlaceWithText;
+  return state;
+}
+
+void WordPulse::beforeDraw() {
+  const auto text = GetParam(std::string(param::kText));
+  const WordLayout layout =
+      buildWordLayout(text != nullptr && text->IsText() ? &text->GetText() : nullptr, logoState());
+  setWordLayoutUniforms(shader, layout);
+
+  const auto font = GetParam(std::string(param::kFont));
+  const size_t fontIndex = fonts::resolveFontIndex(font != nullptr ? font->GetValue() : 0.0,
+                                                   fonts::fontCatalogue().size());
+  if (fontIndex == 0 || !drawRealFontWords(fontIndex, layout.words)) setPixelFontUniforms(shader);
+}
+
+bool WordPulse::drawRealFontWords(size_t fontIndex, const std::vector<std::string>& words) {
+  // No word strip yet: real fonts show the pixel letters.
+  return false;
+}
+
+void WordPulse::afterDraw() {
+  glActiveTexture(GL_TEXTURE0 + kWordTextureUnit);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE1);
+}
+
+}  // namespace kiln::wordpulse
