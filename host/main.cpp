@@ -62,21 +62,22 @@ const char* pluginTypeWord(uint32_t type) {
   }
 }
 
+// Option entries (as many as fit a column of about 60 characters) and file
+// extensions.
 std::string optionsText(const ParameterInfo& p) {
-  constexpr size_t kShown = 6;
+  constexpr size_t kWidth = 60;
   std::string text;
-  for (size_t i = 0; i < p.options.size() && i < kShown; ++i) {
-    if (i) text += ", ";
-    text += p.options[i].label;
-    if (p.options[i].value != static_cast<float>(i)) text += "=" + formatFloat(p.options[i].value);
-  }
-  if (p.options.size() > kShown) {
-    text += ", ... (" + std::to_string(p.options.size()) + " entries)";
-  }
-  if (!p.fileExtensions.empty()) {
-    for (size_t i = 0; i < p.fileExtensions.size(); ++i) {
-      text += (i ? ", ." : ".") + p.fileExtensions[i];
+  for (size_t i = 0; i < p.options.size(); ++i) {
+    std::string entry = p.options[i].label;
+    if (p.options[i].value != static_cast<float>(i)) entry += "=" + formatFloat(p.options[i].value);
+    if (i > 0 && text.size() + entry.size() > kWidth) {
+      text += ", ... (" + std::to_string(p.options.size()) + " entries)";
+      break;
     }
+    text += (i ? ", " : "") + entry;
+  }
+  for (size_t i = 0; i < p.fileExtensions.size(); ++i) {
+    text += (i ? ", ." : ".") + p.fileExtensions[i];
   }
   return text;
 }
