@@ -1,6 +1,8 @@
 #include "framework/fx_base.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <vector>
 
 #include "fields/common_library.h"
@@ -80,22 +82,250 @@ void FXBase::registerEffect(const std::string& source, bool make3D, int preset, 
       source, switches, fw::SharedLibrary{kiln::fields::commonLibrary(), brandKit}));
 }
 
-FFResult FXBase::Init() { return FF_SUCCESS; }
+// ---- frame pipeline ----
 
-// Until the field passes exist the frame is the main pass alone, drawn
-// straight into the host's framebuffer.
+namespace fields = kiln::fields;
+
+namespace {
+
+// Texture units of the main pass. Unit 1 is the resting active unit.
+constexpr int kInputUnit = 0;
+constexpr int kMaskUnit = 1;
+constexpr int kMotionUnit = 3;
+constexpr int kPhysUnit = 5;
+constexpr int kRevealUnit = 6;
+constexpr int kInertiaUnit = 15;
+
+// The first input of the frame, or null when there is none to read: no
+// record, no texture name, or an allocated size of 0 (which would leave the
+// visible part of the texture undefined).
+const FFGLTextureStruct* firstInput(const ProcessOpenGLStruct* pGL) {
+  if (pGL == nullptr || pGL->numInputTextures < 1 || pGL->inputTextures == nullptr) return nullptr;
+  const FFGLTextureStruct* input = pGL->inputTextures[0];
+  if (input == nullptr || input->Handle == 0 || input->HardwareWidth == 0 ||
+      input->HardwareHeight == 0)
+    return nullptr;
+  return input;
+}
+
+}  // namespace
+
+// Everything a frame reads from the parameters and the host, once.
+struct FXBase::FrameSettings {
+  fields::MaskMode maskMode = fields::MaskMode::kAlpha;
+  float lumaKey = 0.12f;
+  float edgeSmooth = 0.8f;
+  bool scopePerson = true;
+  bool revealWish = false;
+  float motionSens = 0.6f;
+  float motionDecay = 0.92f;
+  float inertia = 1.0f;
+  bool debrisWish = false;
+  int renderScaleEntry = param::kScaleAuto;
+
+  GLint hostViewport[4] = {0, 0, 0, 0};
+  float scale = 1.0f;
+  fields::Size internal;
+  bool inertiaPrePass = false;
+};
+
+float FXBase::paramValue(const char* name, float fallback) const {
+  auto p = GetParam(std::string(name));
+  return p ? p->GetValue() : fallback;
+}
+
+FXBase::FrameSettings FXBase::readSettings() const {
+  FrameSettings s;
+  const float scope = paramValue(param::kScope, param::kScopePerson);
+  s.scopePerson = scope >= 0.5f;
+  const bool lumaKeyed =
+      std::lround(paramValue(param::kMaskSource, param::kMaskAlpha)) == param::kMaskLumaKey;
+  s.maskMode = !s.scopePerson ? fields::MaskMode::kFullFrame
+               : lumaKeyed    ? fields::MaskMode::kLumaKey
+                              : fields::MaskMode::kAlpha;
+  s.lumaKey = paramValue(param::kLumaKey, 0.12f);
+  s.edgeSmooth = paramValue(param::kEdgeSmooth, 0.8f);
+  if (motionOwned) {
+    s.revealWish = paramValue(param::kMotionMode, param::kNoMotion) > 0.5f &&
+                   paramValue(param::kMotion, 1.0f) > 0.001f;
+    s.motionSens = paramValue(param::kMotionSens, 0.6f);
+    s.motionDecay = paramValue(param::kMotionDecay, 0.92f);
+  }
+  s.inertia = paramValue(param::kInertia, 1.0f);
+  s.debrisWish =
+      std::lround(paramValue(param::kMaterial, param::kMaterialNone)) != param::kMaterialNone &&
+      paramValue(param::kDebris, 0.35f) > 0.001f;
+  s.renderScaleEntry =
+      static_cast<int>(std::lround(paramValue(param::kRenderScale, param::kScaleAuto)));
+  return s;
+}
+
+// Programs of the field passes, in this order; the reveal-history and blit
+// programs are compiled on first use.
+FFResult FXBase::Init() {
+  const bool ready = maskPass.compileMask() && maskPass.compileBlur() &&
+                     (!motionOwned || motionPass.compile()) && physicsPass.compilePhysics() &&
+                     stabiliser.compile() && maskPass.compileSmoothing() &&
+                     (!genericInertia || physicsPass.compileInertia());
+  return ready ? FF_SUCCESS : FF_FAIL;
+}
+
+bool FXBase::ensureFieldTargets(int width, int height) {
+  if (maskPass.gridSize() == fields::Size{width, height} && maskPass.targetsExist() &&
+      (!motionOwned || motionPass.targetsExist()) && physicsPass.targetsExist(genericInertia))
+    return true;
+  if (!maskPass.makeTargets(width, height)) return false;
+  if (motionOwned && !motionPass.makeTargets(width, height)) return false;
+  if (!physicsPass.makeTargets(width, height, genericInertia)) return false;
+  frameStep.forgetHostTime();
+  return true;
+}
+
 FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
-  if (pGL == nullptr || pGL->numInputTextures < 1 || pGL->inputTextures == nullptr ||
-      pGL->inputTextures[0] == nullptr)
+  // 1-2: an input to read and the field grid for the announced viewport.
+  const FFGLTextureStruct* input = firstInput(pGL);
+  if (input == nullptr) return FF_FAIL;
+  const FFGLViewportStruct& announced = GetViewport();
+  if (!ensureFieldTargets(fields::kFieldWidth,
+                          fields::fieldHeightFor(static_cast<int>(announced.width),
+                                                 static_cast<int>(announced.height))))
     return FF_FAIL;
-  const FFGLTextureStruct& input = *pGL->inputTextures[0];
-  if (input.Handle == 0 || input.HardwareWidth == 0 || input.HardwareHeight == 0) return FF_FAIL;
 
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, input.Handle);
-  shader.Set("inputTexture", 0);
-  shader.Set("maxUV", static_cast<float>(input.Width) / static_cast<float>(input.HardwareWidth),
-             static_cast<float>(input.Height) / static_cast<float>(input.HardwareHeight));
+  // 3: this frame's settings and sizes.
+  FrameSettings s = readSettings();
+  glGetIntegerv(GL_VIEWPORT, s.hostViewport);
+  const int hostWidth = s.hostViewport[2];
+  const int hostHeight = s.hostViewport[3];
+  marks.beginFrame();
+  s.scale = fields::renderScaleFor(s.renderScaleEntry, hostWidth, hostHeight);
+  s.internal = fields::internalSize(hostWidth, hostHeight, s.scale);
+  s.inertiaPrePass = fields::inertiaPrePass(genericInertia, s.internal);
+
+  const fields::InputView host{
+      input->Handle, static_cast<float>(input->Width) / static_cast<float>(input->HardwareWidth),
+      static_cast<float>(input->Height) / static_cast<float>(input->HardwareHeight)};
+
+  // 4: the stabilised input, read by every later pass when it ran.
+  marks.beginStage(fields::Stage::kStab);
+  const fields::InputView frameInput = runStabStage(host, *input, s);
+  glViewport(s.hostViewport[0], s.hostViewport[1], hostWidth, hostHeight);
+
+  // 5: the fields.
+  marks.beginStage(fields::Stage::kFields);
+  const bool inertiaLowPass = runFieldsStage(frameInput, s);
+
+  // 6: stages nothing in this plugin enables.
+  marks.beginStage(fields::Stage::kHist);
+  marks.beginStage(fields::Stage::kPre);
+  marks.beginStage(fields::Stage::kState);
+
+  // 7-8: the main pass.
+  marks.beginStage(fields::Stage::kMain);
+  const Output output = chooseOutput(s);
+  runMainPass(frameInput, output, s, inertiaLowPass);
+
+  // 9: the scaled picture up into the host's framebuffer.
+  marks.beginStage(fields::Stage::kBlit);
+  if (output == Output::kScaled) blitPass.draw(scaledOutput.texture(), quad);
+
+  // 10: the debris simulation and composite arrive with the debris stage.
+  marks.beginStage(fields::Stage::kDebris);
+
+  // 11.
+  glActiveTexture(GL_TEXTURE0 + fields::kRestingUnit);
+  marks.endFrame(hostWidth, hostHeight, s.scale);
+  return FF_SUCCESS;
+}
+
+fields::InputView FXBase::runStabStage(const fields::InputView& host,
+                                       const FFGLTextureStruct& input, const FrameSettings& s) {
+  const bool smoothEdge = s.scopePerson && s.edgeSmooth > 0.001f;
+  if (!smoothEdge && !s.revealWish) {
+    stabiliser.skip();
+    return host;
+  }
+  fields::InputStabiliser::Settings settings;
+  settings.edgeSmooth = s.edgeSmooth;
+  settings.revealWish = s.revealWish;
+  settings.motionSens = s.motionSens;
+  settings.motionDecay = s.motionDecay;
+  settings.dt = frameStep.last();
+  const fields::Size size =
+      fields::stabiliserSize(static_cast<int>(input.HardwareWidth),
+                             static_cast<int>(input.HardwareHeight), s.scale, s.internal);
+  return stabiliser.run(host, size, settings, quad);
+}
+
+bool FXBase::runFieldsStage(const fields::InputView& input, const FrameSettings& s) {
+  // Passes before the frame-step update use the previous frame's step.
+  const float previousStep = frameStep.last();
+  maskPass.run(input, {s.maskMode, s.lumaKey, s.edgeSmooth, previousStep}, quad);
+  if (motionOwned) motionPass.run(input, {s.motionSens, s.motionDecay, previousStep}, quad);
+
+  const float dt = frameStep.advance(GetHostTime());
+  physicsPass.run(maskPass.latest().GetTextureID(), dt, s.inertia, quad);
+
+  bool lowPass = false;
+  if (s.inertiaPrePass && s.inertia > 0.0f) {
+    const float aspYX = static_cast<float>(s.hostViewport[3]) /
+                        static_cast<float>(std::max<GLint>(1, s.hostViewport[2]));
+    lowPass = physicsPass.runInertia(aspYX, quad);
+  }
+
+  glViewport(s.hostViewport[0], s.hostViewport[1], s.hostViewport[2], s.hostViewport[3]);
+  shader.Use();
+  fieldsReady();
+  return lowPass;
+}
+
+FXBase::Output FXBase::chooseOutput(const FrameSettings& s) {
+  // Output 7.1, the debris source target, comes with the debris stage; until
+  // then a debris wish draws no debris.
+  const bool debrisOutputReady = false;
+  if (s.debrisWish && debrisOutputReady) return Output::kDebris;
+  if (fields::drawsScaled(s.scale) && blitPass.ensure() &&
+      scaledOutput.acquire(s.internal.width, s.internal.height))
+    return Output::kScaled;
+  return Output::kHost;
+}
+
+void FXBase::runMainPass(const fields::InputView& input, Output output, const FrameSettings& s,
+                         bool inertiaLowPass) {
+  shader.Use();
+  std::optional<ffglex::ScopedFBOBinding> offscreen;
+  if (output == Output::kScaled) {
+    static const GLfloat kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    offscreen.emplace(scaledOutput.framebuffer());
+    glViewport(0, 0, s.internal.width, s.internal.height);
+    glClearBufferfv(GL_COLOR, 0, kTransparent);
+    shader.Set("resolution", static_cast<float>(s.internal.width),
+               static_cast<float>(s.internal.height));
+  }
+
+  const fields::Size grid = maskPass.gridSize();
+  const bool withMotion = motionOwned;
+  const GLuint reveal = motionOwned ? stabiliser.revealTexture() : 0;
+  const bool withInertia = genericInertia && inertiaLowPass;
+
+  // Every sampler points at its own unit, bound or not, so that none falls
+  // back to unit 0 (the input).
+  shader.Set("inputTexture", kInputUnit);
+  shader.Set("maskField", kMaskUnit);
+  shader.Set("motionField", kMotionUnit);
+  shader.Set("physField", kPhysUnit);
+  shader.Set("revealField", kRevealUnit);
+  shader.Set("inertiaField", kInertiaUnit);
+  shader.Set("maxUV", input.maxU, input.maxV);
+  shader.Set("fieldTexel", 1.0f / grid.width, 1.0f / grid.height);
+  shader.Set("beatClock", barClock.advance(GetBarPhase()));
+  if (genericInertia) shader.Set("fxInertiaPre", withInertia ? 1.0f : 0.0f);
+
+  fields::bindUnits({{kInputUnit, input.texture},
+                     {kMaskUnit, maskPass.latest().GetTextureID()},
+                     {kPhysUnit, physicsPass.latest().GetTextureID()}});
+  if (withMotion) fields::bindUnits({{kMotionUnit, motionPass.latest().GetTextureID()}});
+  if (reveal != 0) fields::bindUnits({{kRevealUnit, reveal}});
+  if (withInertia) fields::bindUnits({{kInertiaUnit, physicsPass.inertiaField().GetTextureID()}});
 
   if (brandOn) bindBrand(shader.GetGLID());
   beforeDraw();
@@ -103,11 +333,26 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
   afterDraw();
   if (brandOn) unbindBrand();
 
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  return FF_SUCCESS;
+  fields::unbindUnits({kPhysUnit});
+  if (reveal != 0) fields::unbindUnits({kRevealUnit});
+  if (withInertia) fields::unbindUnits({kInertiaUnit});
+  if (withMotion) fields::unbindUnits({kMotionUnit});
+  fields::unbindUnits({kMaskUnit, kInputUnit});
+  glUseProgram(0);
+
+  offscreen.reset();
+  glViewport(s.hostViewport[0], s.hostViewport[1], s.hostViewport[2], s.hostViewport[3]);
 }
 
-// Nothing of the framework's own lives on the GPU yet; the main program and
-// the quad are released by the SDK before this runs.
-void FXBase::Clean() {}
+// Releases every program and target of the passes (the main program and the
+// quad were released by the SDK before this runs). Sizes, compile failures
+// and active flags go with them, so the next frame re-makes every target and
+// restarts every warm-up.
+void FXBase::Clean() {
+  stabiliser.release();
+  maskPass.release();
+  motionPass.release();
+  physicsPass.release();
+  blitPass.release();
+  scaledOutput.release();
+}

@@ -8,6 +8,14 @@
 #include <string>
 
 #include "ffgl/plugin.h"
+#include "fields/blit_pass.h"
+#include "fields/frame_rules.h"
+#include "fields/frame_stages.h"
+#include "fields/input_stabiliser.h"
+#include "fields/mask_field.h"
+#include "fields/motion_field.h"
+#include "fields/physics_field.h"
+#include "framework/target_pool.h"
 
 class FXBase : public ffglqs::Effect {
  public:
@@ -19,8 +27,19 @@ class FXBase : public ffglqs::Effect {
   bool hasGenericInertia() const { return genericInertia; }
   int getDebrisPreset() const { return debrisPreset; }
 
+  // Read-only view of the frame's passes, for diagnostics and tests.
+  const kiln::fields::MaskField& maskFieldPass() const { return maskPass; }
+  const kiln::fields::MotionField& motionFieldPass() const { return motionPass; }
+  const kiln::fields::InputStabiliser& inputStabiliser() const { return stabiliser; }
+  const kiln::fields::PhysicsField& physicsFieldPass() const { return physicsPass; }
+  const kiln::fields::BlitPass& blit() const { return blitPass; }
+  const kiln::framework::TargetPoolSlot& scaledOutputTarget() const { return scaledOutput; }
+  float frameStepSeconds() const { return frameStep.last(); }
+
  protected:
-  // SDK hooks.
+  // SDK hooks. Init compiles the field programs (failing on the first that
+  // fails); Render runs the frame's passes; Clean releases every program and
+  // target of the passes and restarts their sizes, flags and warm-ups.
   FFResult Init() override;
   FFResult Render(ProcessOpenGLStruct* pGL) override;
   void Clean() override;
@@ -44,11 +63,40 @@ class FXBase : public ffglqs::Effect {
   // branded effect (the brand kit). Set before registerEffect().
   void setBrandKit(std::string glsl) { brandKit = std::move(glsl); }
 
+  // Makes sure every target of the field grid exists at width x height
+  // (mask, motion, physics and inertia); re-making them restarts the
+  // warm-ups and the frame-step clock. False when any cannot be made.
+  bool ensureFieldTargets(int width, int height);
+
   bool brandOn = false;         // the brand layer has registered: brand hooks, FX_BRAND
   bool motionOwned = false;     // the four motion parameters are the framework's
   bool genericInertia = false;  // the effect rides the body's inertia as one piece
   int debrisPreset = 0;         // the effect's own debris material, 0..9
 
  private:
+  struct FrameSettings;
+  enum class Output { kDebris, kScaled, kHost };
+
+  FrameSettings readSettings() const;
+  float paramValue(const char* name, float fallback) const;
+  kiln::fields::InputView runStabStage(const kiln::fields::InputView& host,
+                                       const FFGLTextureStruct& input, const FrameSettings& s);
+  // Returns whether the inertia low-pass ran.
+  bool runFieldsStage(const kiln::fields::InputView& input, const FrameSettings& s);
+  Output chooseOutput(const FrameSettings& s);
+  void runMainPass(const kiln::fields::InputView& input, Output output, const FrameSettings& s,
+                   bool inertiaLowPass);
+
   std::string brandKit;
+
+  // The passes of the frame and their state between frames.
+  kiln::fields::InputStabiliser stabiliser;
+  kiln::fields::MaskField maskPass;
+  kiln::fields::MotionField motionPass;
+  kiln::fields::PhysicsField physicsPass;
+  kiln::fields::BlitPass blitPass;
+  kiln::framework::TargetPoolSlot scaledOutput;  // the main pass at a render scale below 1
+  kiln::fields::FrameStep frameStep;
+  kiln::fields::BarClock barClock;
+  kiln::fields::FrameMarks marks;
 };

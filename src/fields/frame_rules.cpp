@@ -1,0 +1,81 @@
+#include "fields/frame_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kiln::fields {
+
+int fieldHeightFor(int viewportWidth, int viewportHeight) {
+  const double w = std::max(1, viewportWidth);
+  const double h = std::max(1, viewportHeight);
+  return std::max(kMinimumSide, static_cast<int>(std::round(kFieldWidth * h / w)));
+}
+
+float renderScaleFor(int entry, int viewportWidth, int viewportHeight) {
+  switch (entry) {
+    case 1:
+      return 1.0f;
+    case 2:
+      return 0.75f;
+    case 3:
+      return 0.5f;
+    default:
+      break;
+  }
+  const double pixels = static_cast<double>(viewportWidth) * static_cast<double>(viewportHeight);
+  if (pixels > 1.0) {
+    const double root = std::sqrt(kAutoPixelBudget / pixels);
+    if (root < 0.92) return static_cast<float>(root);
+  }
+  return 1.0f;
+}
+
+Size internalSize(int viewportWidth, int viewportHeight, float scale) {
+  auto side = [scale](int length) {
+    return std::max(kMinimumSide,
+                    static_cast<int>(std::round(static_cast<double>(length) * scale)));
+  };
+  return {side(viewportWidth), side(viewportHeight)};
+}
+
+bool inertiaPrePass(bool genericInertia, Size internal) {
+  return genericInertia &&
+         static_cast<double>(internal.width) * internal.height > kInertiaPrePassPixels;
+}
+
+Size stabiliserSize(int hardwareWidth, int hardwareHeight, float scale, Size internal) {
+  Size s{std::max(1, hardwareWidth), std::max(1, hardwareHeight)};
+  if (drawsScaled(scale)) {
+    s.width = std::min(s.width, internal.width);
+    s.height = std::min(s.height, internal.height);
+  }
+  return s;
+}
+
+float edgeEaseRate(float edgeSmooth, float dt) {
+  if (!(edgeSmooth > 0.001f)) return 1.0f;
+  return 1.0f - std::pow(0.9f * std::min(edgeSmooth, 1.0f), 60.0f * dt);
+}
+
+float trailDecay(float decay, float dt) {
+  return std::pow(std::clamp(decay, 0.0f, 0.999f), 60.0f * dt);
+}
+
+float FrameStep::advance(double hostTime) {
+  if (!hasLastTime || lastTime >= hostTime) {
+    step = kDefault;
+  } else {
+    step = std::clamp(static_cast<float>(hostTime - lastTime), kShortest, kLongest);
+  }
+  lastTime = hostTime;
+  hasLastTime = true;
+  return step;
+}
+
+float BarClock::advance(float barPhase) {
+  if (barPhase < lastPhase - 0.5f) counter += 1.0f;
+  lastPhase = barPhase;
+  return counter + barPhase;
+}
+
+}  // namespace kiln::fields

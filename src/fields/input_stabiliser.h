@@ -1,0 +1,67 @@
+// The "stab" stage: a temporally smoothed copy of the input whose key edge
+// no longer flickers (read by every later pass of the frame in place of the
+// host's texture), and the reveal history, a soft fading map of moving
+// pixels at the same size. Both cover the input's whole allocated texture.
+#pragma once
+
+#include "fields/frame_rules.h"
+#include "fields/pass_support.h"
+
+namespace kiln::fields {
+
+class InputStabiliser {
+ public:
+  struct Settings {
+    float edgeSmooth = 0.8f;         // "Edge_Smooth"
+    bool revealWish = false;         // the effect shows only where the subject moves
+    float motionSens = 0.6f;         // "Motion_Sens"
+    float motionDecay = 0.92f;       // "Motion_Decay"
+    float dt = FrameStep::kDefault;  // the previous frame's step
+  };
+
+  // The stabiliser program, compiled at GL initialise. The reveal-history
+  // program is compiled on first use.
+  bool compile();
+
+  // Runs the stage for this frame: size check, stabiliser pass and, with the
+  // reveal wish, the reveal history. Returns the picture later passes read:
+  // the latest stabilised copy, or `host` when the copy cannot be made.
+  InputView run(const InputView& host, Size size, const Settings& settings,
+                const ffglex::FFGLScreenQuad& quad);
+  // The stage does not run this frame: the next start restarts the warm-ups.
+  void skip();
+
+  // The latest reveal history; 0 when there is none.
+  GLuint revealTexture() const;
+  bool revealFailed() const { return revealCompileFailed; }
+  const ffglex::FFGLFBO& latestStabilised() const { return stabilised.latest(); }
+  const ffglex::FFGLFBO& latestReveal() const { return reveal.latest(); }
+  const WarmUp& stabiliserWarmUp() const { return stabWarm; }
+  const WarmUp& revealWarmUp() const { return revealWarm; }
+  bool stabiliserActive() const { return stabActive; }
+  bool revealActive() const { return revealOn; }
+
+  // Releases programs and targets, forgets the size, the compile failure and
+  // the active flags.
+  void release();
+
+ private:
+  bool ensureRevealProgram();
+  bool ensureRevealTargets();
+  void runStabiliser(const InputView& host, const Settings& settings,
+                     const ffglex::FFGLScreenQuad& quad);
+  void runReveal(const Settings& settings, const ffglex::FFGLScreenQuad& quad);
+
+  ffglex::FFGLShader stabProgram;
+  ffglex::FFGLShader revealProgram;
+  bool revealCompileFailed = false;
+  PingPong stabilised;  // RGBA8, premultiplied colour
+  PingPong reveal;      // RGBA8: r history, g raw change
+  WarmUp stabWarm;
+  WarmUp revealWarm;
+  Size size;
+  bool stabActive = false;  // the stabiliser ran in the previous frame
+  bool revealOn = false;    // the reveal history ran in the previous frame
+};
+
+}  // namespace kiln::fields

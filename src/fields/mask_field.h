@@ -1,0 +1,64 @@
+// The mask field: where the subject is, on the field grid. The mask pass
+// samples the input into the work target, two blur runs add a soft and a
+// wide copy of the mask, and the smoothing pass eases the result into the
+// maskField pair against the previous frame's field.
+#pragma once
+
+#include "fields/frame_rules.h"
+#include "fields/pass_support.h"
+
+namespace kiln::fields {
+
+// How the mask pass judges coverage.
+enum class MaskMode { kAlpha = 0, kLumaKey = 1, kFullFrame = 2 };
+
+class MaskField {
+ public:
+  struct Settings {
+    MaskMode mode = MaskMode::kAlpha;
+    float lumaKey = 0.12f;
+    float edgeSmooth = 0.8f;
+    float dt = FrameStep::kDefault;  // the previous frame's step
+  };
+
+  bool compileMask();
+  bool compileBlur();
+  bool compileSmoothing();
+  bool programsReady() const;
+
+  // (Re)makes the work target, the blur temporary and the maskField pair for
+  // a width x height grid and restarts the warm-up. False on any failure.
+  bool makeTargets(int width, int height);
+  bool targetsExist() const;
+  Size gridSize() const { return grid; }
+
+  // Mask pass, both blur runs and smoothing, each into its own target.
+  void run(const InputView& input, const Settings& settings, const ffglex::FFGLScreenQuad& quad);
+
+  // The latest smoothed field.
+  const ffglex::FFGLFBO& latest() const { return field.latest(); }
+  // The unsmoothed field of the last run (mask pass plus blurs).
+  const ffglex::FFGLFBO& workTarget() const { return work; }
+  const WarmUp& warmUp() const { return warm; }
+
+  // Releases programs and targets and forgets the grid size.
+  void release();
+
+ private:
+  void runMask(const InputView& input, const Settings& settings,
+               const ffglex::FFGLScreenQuad& quad);
+  void runBlur(const ffglex::FFGLFBO& from, const ffglex::FFGLFBO& to, float dx, float dy,
+               int passIndex, const ffglex::FFGLScreenQuad& quad);
+  void runSmoothing(const Settings& settings, const ffglex::FFGLScreenQuad& quad);
+
+  ffglex::FFGLShader maskProgram;
+  ffglex::FFGLShader blurProgram;
+  ffglex::FFGLShader smoothProgram;
+  ffglex::FFGLFBO work;  // mask pass and vertical blur
+  ffglex::FFGLFBO temp;  // horizontal blur
+  PingPong field;
+  WarmUp warm;
+  Size grid;
+};
+
+}  // namespace kiln::fields

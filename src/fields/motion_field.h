@@ -1,0 +1,39 @@
+// The motion field on the field grid: where the picture changed this frame
+// (g), a fading trail of recent change (r) and this frame's luminance as the
+// next frame's reference (b).
+#pragma once
+
+#include "fields/frame_rules.h"
+#include "fields/pass_support.h"
+
+namespace kiln::fields {
+
+class MotionField {
+ public:
+  struct Settings {
+    float sens = 0.6f;               // "Motion_Sens"
+    float decay = 0.92f;             // "Motion_Decay"
+    float dt = FrameStep::kDefault;  // the previous frame's step
+  };
+
+  bool compile();
+
+  // (Re)makes the pair for a width x height grid, cleared to 0, and restarts
+  // the warm-up. False on failure.
+  bool makeTargets(int width, int height);
+  bool targetsExist() const { return field.exists(); }
+
+  void run(const InputView& input, const Settings& settings, const ffglex::FFGLScreenQuad& quad);
+
+  const ffglex::FFGLFBO& latest() const { return field.latest(); }
+  const WarmUp& warmUp() const { return warm; }
+
+  void release();
+
+ private:
+  ffglex::FFGLShader program;
+  PingPong field;
+  WarmUp warm;
+};
+
+}  // namespace kiln::fields

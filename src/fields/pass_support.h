@@ -1,0 +1,67 @@
+// What every offscreen pass of the frame shares: compiling a pass program
+// over the quad vertex stage, texture-unit binding with unit 1 as the resting
+// active unit, drawing into a target with the framebuffer bindings saved and
+// restored, and the ping-pong pair.
+#pragma once
+
+#include <initializer_list>
+
+#include "ffgl/ffglex.h"
+#include "ffgl/program.h"
+
+namespace kiln::fields {
+
+// The texture unit left active after any binding on another unit.
+inline constexpr int kRestingUnit = 1;
+
+// Compiles a pass program: the pass-through quad vertex stage and the given
+// fragment text. False (logged, program empty) on a compile or link error.
+bool compilePass(ffglex::FFGLShader& program, const char* fragment);
+
+// The picture the passes of a frame read as their input: the host's texture
+// or the stabilised copy, with the visible part of the allocated texture.
+struct InputView {
+  GLuint texture = 0;
+  float maxU = 1.0f;
+  float maxV = 1.0f;
+};
+
+struct UnitBinding {
+  int unit;
+  GLuint texture;
+};
+
+// Binds 2D textures on their units, then makes the resting unit active.
+void bindUnits(std::initializer_list<UnitBinding> bindings);
+// Unbinds the 2D textures of the units, then makes the resting unit active.
+void unbindUnits(std::initializer_list<int> units);
+
+// Draws the quad into the target's framebuffer with a viewport of the
+// target's size; the previous draw and read framebuffer bindings are put
+// back afterwards (the viewport is not).
+void drawInto(const ffglex::FFGLFBO& target, const ffglex::FFGLScreenQuad& quad);
+
+// Clears the target to transparent black, bindings saved and restored as above.
+void clearTarget(const ffglex::FFGLFBO& target);
+
+// Two targets of one size and format; a pass reads the latest member and
+// writes the other, then flips.
+class PingPong {
+ public:
+  // Releases both members and makes them again; on any failure both end up
+  // released and the result is false.
+  bool create(int width, int height, GLenum internalFormat);
+  void release();
+  bool exists() const { return members[0].IsValid() && members[1].IsValid(); }
+
+  const ffglex::FFGLFBO& latest() const { return members[index]; }
+  const ffglex::FFGLFBO& next() const { return members[1 - index]; }
+  const ffglex::FFGLFBO& member(int i) const { return members[i & 1]; }
+  void flip() { index = 1 - index; }
+
+ private:
+  ffglex::FFGLFBO members[2];
+  int index = 0;
+};
+
+}  // namespace kiln::fields

@@ -1,0 +1,78 @@
+#include "fields/physics_field.h"
+
+#include "kiln_fields_embedded.h"
+
+namespace kiln::fields {
+
+bool PhysicsField::compilePhysics() { return compilePass(physicsProgram, glsl::physics_glsl); }
+bool PhysicsField::compileInertia() { return compilePass(inertiaProgram, glsl::inertia_glsl); }
+
+bool PhysicsField::makeTargets(int width, int height, bool withInertia) {
+  inertia.Release();
+  if (!phys.create(width, height, GL_RGBA16F) || !velocity.create(width, height, GL_RGBA16F) ||
+      (withInertia && !inertia.Create(width, height, GL_RGBA16F))) {
+    phys.release();
+    velocity.release();
+    inertia.Release();
+    return false;
+  }
+  for (int i = 0; i < 2; ++i) {
+    clearTarget(phys.member(i));
+    clearTarget(velocity.member(i));
+  }
+  warm.restart();
+  return true;
+}
+
+bool PhysicsField::targetsExist(bool withInertia) const {
+  return phys.exists() && velocity.exists() && (!withInertia || inertia.IsValid());
+}
+
+void PhysicsField::run(GLuint maskField, float dt, float inertiaAmount,
+                       const ffglex::FFGLScreenQuad& quad) {
+  runStage(0, velocity.next(), maskField, dt, inertiaAmount, quad);
+  runStage(1, phys.next(), maskField, dt, inertiaAmount, quad);
+  velocity.flip();
+  phys.flip();
+  warm.ran();
+}
+
+void PhysicsField::runStage(int stage, const ffglex::FFGLFBO& target, GLuint maskField, float dt,
+                            float inertiaAmount, const ffglex::FFGLScreenQuad& quad) {
+  physicsProgram.Use();
+  physicsProgram.Set("fieldTex", 0);
+  physicsProgram.Set("physTex", 1);
+  physicsProgram.Set("physVTex", 2);
+  physicsProgram.Set("fieldTexel", 1.0f / target.GetWidth(), 1.0f / target.GetHeight());
+  physicsProgram.Set("dt", dt);
+  physicsProgram.Set("warm", warm.warm() ? 1.0f : 0.0f);
+  physicsProgram.Set("inertia", inertiaAmount);
+  physicsProgram.Set("stage", stage);
+  bindUnits(
+      {{0, maskField}, {1, phys.latest().GetTextureID()}, {2, velocity.latest().GetTextureID()}});
+  drawInto(target, quad);
+  unbindUnits({0, 1, 2});
+  glUseProgram(0);
+}
+
+bool PhysicsField::runInertia(float aspYX, const ffglex::FFGLScreenQuad& quad) {
+  if (!inertia.IsValid()) return false;
+  inertiaProgram.Use();
+  inertiaProgram.Set("physTex", 0);
+  inertiaProgram.Set("aspYX", aspYX);
+  bindUnits({{0, phys.latest().GetTextureID()}});
+  drawInto(inertia, quad);
+  unbindUnits({0});
+  glUseProgram(0);
+  return true;
+}
+
+void PhysicsField::release() {
+  physicsProgram.FreeGLResources();
+  inertiaProgram.FreeGLResources();
+  velocity.release();
+  phys.release();
+  inertia.Release();
+}
+
+}  // namespace kiln::fields
