@@ -1,0 +1,82 @@
+#include "diagnostics/pass_timer.h"
+
+#include <cstdio>
+
+#include "diagnostics/format_text.h"
+#include "platform/platform.h"
+
+namespace kiln::diagnostics {
+
+std::string formatPassTimes(const std::array<double, kPassStages>& averageMs) {
+  const auto& a = averageMs;
+  return formatText(
+      "passes ms: stab %.3f fields %.3f hist %.3f pre %.3f state %.3f main %.3f blit %.3f "
+      "debris %.3f\n",
+      a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+}
+
+PassTimer::PassTimer(bool enabled, TimerQueries& queries, Sink sink)
+    : enabled_(enabled), queries_(queries), sink_(std::move(sink)) {}
+
+bool PassTimer::ownsCurrentContext() {
+  void* context = queries_.currentContext();
+  if (context == nullptr) return false;
+  void* expected = nullptr;
+  if (owner_.compare_exchange_strong(expected, context)) return true;
+  return expected == context;
+}
+
+void PassTimer::beginStage(int stage) {
+  if (!enabled_ || stage < 0 || stage >= kPassStages) return;
+  if (!ownsCurrentContext()) return;
+  if (!created_) {
+    queries_.create(ids_.data(), kPassStages);
+    created_ = true;
+  }
+  if (open_ >= 0) queries_.endElapsed();
+  queries_.beginElapsed(ids_[stage]);
+  used_[stage] = true;
+  open_ = stage;
+}
+
+void PassTimer::report() {
+  if (!enabled_) return;
+  if (owner_.load() != queries_.currentContext() || !created_) return;
+  if (open_ >= 0) {
+    queries_.endElapsed();
+    open_ = -1;
+  }
+  for (int k = 0; k < kPassStages; ++k) {
+    if (!used_[k]) continue;
+    sumsMs_[k] += static_cast<double>(queries_.result(ids_[k])) / 1e6;
+    used_[k] = false;
+  }
+  ++frames_;
+  if (frames_ % kPassReportFrames != 0) return;
+  std::array<double, kPassStages> averages{};
+  for (int k = 0; k < kPassStages; ++k) {
+    averages[k] = sumsMs_[k] / kPassReportFrames;
+    sumsMs_[k] = 0.0;
+  }
+  if (sink_) sink_(formatPassTimes(averages));
+}
+
+namespace {
+
+// Read while the library is loaded (dynamic initialisation of this file),
+// never again: the switch holds for the life of the process.
+const bool kPassTimesSwitch = platform::getEnv("FX_PASS_TIMES").has_value();
+
+void toStandardError(const std::string& line) {
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+PassTimer& passTimer() {
+  static PassTimer timer(kPassTimesSwitch, glTimerQueries(), toStandardError);
+  return timer;
+}
+
+}  // namespace kiln::diagnostics
