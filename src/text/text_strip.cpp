@@ -49,23 +49,26 @@ class ScopedByteUnpack {
 
 LineBitmap shrinkToWidth(const LineBitmap& line, int width) {
   if (line.width <= width || width <= 0) return line;
-  const double ratio = static_cast<double>(width) / line.width;
-  const int newHeight = std::max(1, static_cast<int>(line.height * ratio));
+  // The ratio is width / line.width; dividing by it is multiplying by
+  // line.width / width, done in integers so that box edges are exact.
+  const int64_t num = line.width;
+  const int64_t den = width;
+  const int newHeight = std::max(1, static_cast<int>(line.height * den / num));
   const int top = (line.height - newHeight) / 2;
   LineBitmap out;
   out.width = width;
   out.height = line.height;
   out.pixels.assign(static_cast<size_t>(out.width) * out.height, 0);
-  const auto span = [ratio](int d, int limit, int* s0, int* s1) {
-    *s0 = static_cast<int>(d / ratio);
-    *s1 = std::min(std::max(static_cast<int>((d + 1) / ratio), *s0 + 1), limit);
+  const auto box = [&](int d, int limit, int* s0, int* s1) {
+    *s0 = static_cast<int>(d * num / den);
+    *s1 = std::min(std::max(static_cast<int>((d + 1) * num / den), *s0 + 1), limit);
   };
   for (int y = 0; y < newHeight; ++y) {
     int sy0 = 0, sy1 = 0;
-    span(y, line.height, &sy0, &sy1);
+    box(y, line.height, &sy0, &sy1);
     for (int x = 0; x < width; ++x) {
       int sx0 = 0, sx1 = 0;
-      span(x, line.width, &sx0, &sx1);
+      box(x, line.width, &sx0, &sx1);
       uint32_t sum = 0, count = 0;
       for (int sy = sy0; sy < sy1; ++sy) {
         for (int sx = sx0; sx < sx1; ++sx) {
