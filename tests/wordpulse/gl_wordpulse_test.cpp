@@ -1,0 +1,341 @@
+// The real plugin on llvmpipe, driven through plugMain by our host in strict
+// mode: frames are read back and compared with the CPU model of the look.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/gl_context.h"
+#include "host/performer.h"
+#include "host/plugin_host.h"
+#include "lyric_reference.h"
+#include "wordpulse/word_layout.h"
+
+namespace kiln::wordpulse::testing {
+namespace {
+
+using host::Image;
+using host::InputTexture;
+using host::Instance;
+using host::Plugin;
+
+constexpr int kWidth = 192;
+constexpr int kHeight = 108;
+
+// Everything a frame needs besides the input picture.
+struct Frame {
+  std::string text = "PLAYING GAMES WITH ME";
+  LookSettings look;
+  std::map<std::string, float> extra;  // more parameters by name
+  float barPhase = 0;
+};
+
+class GlWordPulse : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    context = host::GLContext::create({true}, &error).release();
+    ASSERT_NE(context, nullptr) << error;
+    plugin = Plugin::load(KILN_WORDPULSE_PLUGIN, &error).release();
+    ASSERT_NE(plugin, nullptr) << error;
+    plugin->setStrict(true);
+  }
+  static void TearDownTestSuite() {
+    delete plugin;
+    delete context;
+    plugin = nullptr;
+    context = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_TRUE(context->makeCurrent());
+    plugin->clearViolations();
+    std::string error;
+    instance = Instance::create(*plugin, kWidth, kHeight, &error);
+    ASSERT_TRUE(instance) << error;
+    // Pixel letters, no body shift, no input smoothing: the look alone.
+    for (const auto& [name, value] : std::map<std::string, float>{
+             {"Font", 0}, {"Inertia", 0}, {"Edge_Smooth", 0}, {"Punch", 0}})
+      ASSERT_TRUE(instance->setParameter(name, value)) << name;
+    setInput(Image(kWidth, kHeight));  // transparent
+  }
+  void TearDown() override {
+    if (instance) instance->close();
+    input.release();
+    instance.reset();
+    EXPECT_TRUE(plugin->violations().empty()) << ::testing::PrintToString(plugin->violations());
+  }
+
+  void setInput(const Image& picture) { ASSERT_TRUE(input.upload(picture)); }
+
+  // Sets the parameters, feeds one frame at 120 bpm and reads it back.
+  Image render(const Frame& f, double seconds = 1.0) {
+    EXPECT_TRUE(instance->setParameterText("Text", f.text));
+    EXPECT_TRUE(instance->setParameter("Beats_Per_Word", f.look.beatsPerWord));
+    EXPECT_TRUE(instance->setParameter("Size", f.look.size));
+    EXPECT_TRUE(instance->setParameter("Weight", f.look.weight));
+    EXPECT_TRUE(instance->setParameter("Punch", f.look.punch));
+    EXPECT_TRUE(instance->setParameter("Y_Offset", f.look.yOffset));
+    for (const auto& [name, value] : f.extra) EXPECT_TRUE(instance->setParameter(name, value));
+    EXPECT_TRUE(instance->setTime(seconds));
+    EXPECT_TRUE(instance->setBeatInfo(120, f.barPhase));
+    EXPECT_TRUE(instance->process(&input));
+    return instance->readOutput();
+  }
+
+  static host::GLContext* context;
+  static Plugin* plugin;
+  std::unique_ptr<Instance> instance;
+  InputTexture input;
+};
+
+host::GLContext* GlWordPulse::context = nullptr;
+Plugin* GlWordPulse::plugin = nullptr;
+
+// Output pixel at GL coordinates (y from the bottom).
+const uint8_t* at(const Image& img, int x, int y) { return img.pixel(x, img.height - 1 - y); }
+
+bool near(const uint8_t* p, std::array<int, 4> want, int tolerance) {
+  for (int c = 0; c < 4; ++c)
+    if (std::abs(p[c] - want[c]) > tolerance) return false;
+  return true;
+}
+
+constexpr std::array<int, 4> kWordRed = {235, 0, 0, 255};  // (0.92, 0, 0) at hue 0
+constexpr std::array<int, 4> kClear = {0, 0, 0, 0};
+
+// Compares a frame over a transparent input with word `wi` of the model:
+// every pixel must be the word colour laid over `background` by the model's
+// coverage, within a few levels (edge pixels differ by float rounding only).
+// Returns the number of disagreeing pixels; `lit` receives the number of
+// pixels the model puts fully inside a letter.
+int disagreements(const Image& out, const WordLayout& layout, int wi, double beatClock,
+                  const LookSettings& look, std::array<int, 4> background, int* lit = nullptr) {
+  int bad = 0, inside = 0;
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) {
+      const float cover = wordCoverage(layout, wi, beatClock, look, out.width, out.height, x, y);
+      if (cover > 0.98f) ++inside;
+      const uint8_t* p = at(out, x, y);
+      for (int c = 0; c < 4; ++c) {
+        const float want = cover * kWordRed[c] + (1 - cover) * background[c];
+        if (std::abs(p[c] - want) > 10) {
+          ++bad;
+          break;
+        }
+      }
+    }
+  if (lit) *lit = inside;
+  return bad;
+}
+
+WordLayout layoutOf(const std::string& text) { return buildWordLayout(&text, {}); }
+
+TEST_F(GlWordPulse, WordOfTheMomentFollowsTheBeatClock) {
+  // 120 bpm and two beats a word: one word a second, four seconds a cycle.
+  Frame f;
+  f.text = "ONE TWO SIX TEN";
+  const WordLayout layout = layoutOf(f.text);
+  for (int k = 0; k < 10; ++k) {
+    const double t = 0.25 + 0.5 * k;  // seconds; a bar lasts two
+    f.barPhase = static_cast<float>(std::fmod(t / 2.0, 1.0));
+    const Image out = render(f, t);
+    const int expected = static_cast<int>(std::floor(t)) % 4;
+    SCOPED_TRACE("t = " + std::to_string(t));
+    int lit = 0;
+    EXPECT_EQ(disagreements(out, layout, expected, t / 2.0, f.look, kClear, &lit), 0);
+    EXPECT_GT(lit, 500);
+    for (int other = 0; other < 4; ++other) {
+      if (other == expected) continue;
+      EXPECT_GT(disagreements(out, layout, other, t / 2.0, f.look, kClear), 50)
+          << "word " << other << " is indistinguishable";
+    }
+  }
+}
+
+TEST_F(GlWordPulse, BeatsPerWordRoundsToWholeBeats) {
+  // beatClock 0.55 is beat 2.2: word 1 with steps of two beats, word 0 with three.
+  struct Case {
+    float beatsPerWord;
+    int word;
+  };
+  Frame f;
+  f.text = "LIT UP";
+  f.barPhase = 0.55f;
+  const WordLayout layout = layoutOf(f.text);
+  for (const Case& c : {Case{2.0f, 1}, Case{2.4f, 1}, Case{2.5f, 0}, Case{3.0f, 0}}) {
+    SCOPED_TRACE(c.beatsPerWord);
+    f.look.beatsPerWord = c.beatsPerWord;
+    const Image out = render(f);
+    EXPECT_EQ(disagreements(out, layout, c.word, 0.55, f.look, kClear), 0);
+    EXPECT_GT(disagreements(out, layout, 1 - c.word, 0.55, f.look, kClear), 50);
+  }
+}
+
+// One letter: its cell is 0.62 * Size * pop frame heights tall and 0.52 of
+// that wide, centred; the glyph lights cell rows 1..7 of 8, in (0.92, 0, 0).
+TEST_F(GlWordPulse, OneLetterCellSizeRowsAndColour) {
+  Frame f;
+  f.text = "H";
+  const WordLayout layout = layoutOf(f.text);
+  struct Case {
+    float size, punch, yOffset, barPhase;
+  };
+  for (const Case& c : {Case{1.0f, 0.0f, 0.0f, 0.0f}, Case{0.5f, 0.0f, 0.2f, 0.0f},
+                        Case{1.2f, 1.0f, -0.1f, 0.3f}}) {
+    SCOPED_TRACE("size " + std::to_string(c.size) + " punch " + std::to_string(c.punch));
+    f.look.size = c.size;
+    f.look.punch = c.punch;
+    f.look.yOffset = c.yOffset;
+    f.barPhase = c.barPhase;
+    const Image out = render(f);
+    int lit = 0;
+    EXPECT_EQ(disagreements(out, layout, 0, c.barPhase, f.look, kClear, &lit), 0);
+    EXPECT_GT(lit, 100);
+
+    // H has both side stems on every glyph row: the lit rows span the cell
+    // from the top down to the spacing row, 7/8 of its height.
+    int top = -1, bottom = kHeight;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (at(out, x, y)[3] > 128) {
+          top = std::max(top, y);
+          bottom = std::min(bottom, y);
+        }
+    const double beats = 4.0 * c.barPhase;
+    const double pop = 1 + 0.08 * std::pow(1 - (beats / 2 - std::floor(beats / 2)), 6) * c.punch;
+    const double cell = 0.62 * c.size * pop * kHeight;
+    const double cellBottom = (0.5 + c.yOffset) * kHeight - cell / 2;
+    EXPECT_NEAR(top + 1 - cellBottom, cell, 0.1 * cell / 8 + 1.5);
+    EXPECT_NEAR(bottom - cellBottom, cell / 8, 0.5 * cell / 8 + 1.5);
+  }
+}
+
+TEST_F(GlWordPulse, LongWordShrinksToTheFrameWidth) {
+  Frame f;
+  f.text = "ABCDEFGHIJKLMNOPQRST";
+  f.look.size = 1.6f;
+  const WordLayout layout = layoutOf(f.text);
+  const Image out = render(f);
+  int lit = 0;
+  EXPECT_EQ(disagreements(out, layout, 0, 0.0, f.look, kClear, &lit), 0);
+  EXPECT_GT(lit, 500);
+  // The word box is 97 % of the width: letters start within the first 2.5 %.
+  int left = kWidth;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (at(out, x, y)[3] > 128) left = std::min(left, x);
+  EXPECT_GE(left, static_cast<int>(0.015 * kWidth) - 1);
+  EXPECT_LE(left, static_cast<int>(0.025 * kWidth) + 1);
+}
+
+Image gradientPicture(uint8_t alpha) {
+  Image img(kWidth, kHeight);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      uint8_t* p = img.pixel(x, y);
+      p[0] = static_cast<uint8_t>(x * 255 / (kWidth - 1) * alpha / 255);
+      p[1] = static_cast<uint8_t>(y * 255 / (kHeight - 1) * alpha / 255);
+      p[2] = static_cast<uint8_t>(90 * alpha / 255);
+      p[3] = alpha;
+    }
+  return img;
+}
+
+int maxDifference(const Image& a, const Image& b) {
+  int worst = 0;
+  for (size_t i = 0; i < a.rgba.size(); ++i)
+    worst = std::max(worst, std::abs(a.rgba[i] - b.rgba[i]));
+  return worst;
+}
+
+TEST_F(GlWordPulse, OpaqueInputCoversWordAndShadow) {
+  const Image picture = gradientPicture(255);
+  setInput(picture);
+  Frame f;
+  f.extra = {{"Outline", 1.0f}, {"Offset", 0.05f}};
+  EXPECT_LE(maxDifference(render(f), picture), 1);
+}
+
+TEST_F(GlWordPulse, MixZeroReturnsTheInput) {
+  const Image performer = host::renderPerformer(kWidth, kHeight, 0.4);
+  setInput(performer);
+  Frame f;
+  f.extra = {{"Mix", 0.0f}, {"Background", 2.0f}};
+  EXPECT_LE(maxDifference(render(f), performer), 1);
+}
+
+TEST_F(GlWordPulse, FlashBackgroundAlternatesBlackAndWhite) {
+  Frame f;
+  f.text = "DARK LIGHT";
+  f.extra = {{"Background", 3.0f}};
+  const WordLayout layout = layoutOf(f.text);
+  for (int step = 0; step < 4; ++step) {
+    SCOPED_TRACE(step);
+    f.barPhase = 0.25f + 0.5f * (step % 2);  // steps of half a bar: one word each
+    const Image out = render(f, 1.0 + step);
+    const std::array<int, 4> background =
+        step % 2 ? std::array<int, 4>{255, 255, 255, 255} : std::array<int, 4>{0, 0, 0, 255};
+    EXPECT_EQ(disagreements(out, layout, step % 2, f.barPhase, f.look, background), 0);
+  }
+}
+
+// The shadow is the performer's mask moved right by Offset (frame heights)
+// and down by half of that, in the word colour, only where the input is not
+// opaque. The text "#" draws blank cells, so only the shadow can show.
+TEST_F(GlWordPulse, ShadowAppearsOnlyWhereTheInputIsNotOpaque) {
+  Image block(kWidth, kHeight);  // opaque grey block in the middle, clear elsewhere
+  const int x0 = 60, x1 = 120, y0 = 30, y1 = 70;  // rows top first
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      uint8_t* p = block.pixel(x, y);
+      p[0] = p[1] = p[2] = 128;
+      p[3] = 255;
+    }
+  setInput(block);
+  Frame f;
+  f.text = "#";
+  f.extra = {{"Outline", 1.0f}, {"Offset", 0.05f}};
+  const Image out = render(f);
+  const double shift = 0.05 * kHeight;  // pixels right, and half of it down
+  int shadow = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const uint8_t* p = out.pixel(x, y);
+      const bool inBlock = x >= x0 && x < x1 && y >= y0 && y < y1;
+      // Where the moved mask lands, away from its antialiased border.
+      const double sx = x + 0.5 - shift, sy = y + 0.5 - 0.5 * shift;
+      const bool underMask = sx > x0 + 1 && sx < x1 - 1 && sy > y0 + 1 && sy < y1 - 1;
+      const bool outsideMask = sx < x0 - 1 || sx > x1 + 1 || sy < y0 - 1 || sy > y1 + 1;
+      if (inBlock) {
+        EXPECT_TRUE(near(p, {128, 128, 128, 255}, 1)) << x << "," << y;
+      } else if (underMask) {
+        EXPECT_TRUE(near(p, kWordRed, 2)) << x << "," << y;
+        ++shadow;
+      } else if (outsideMask) {
+        EXPECT_TRUE(near(p, kClear, 1)) << x << "," << y;
+      }
+    }
+  EXPECT_GT(shadow, 100);
+}
+
+// Without a logo the screen logo of every placement leaves the frame as it is.
+TEST_F(GlWordPulse, ScreenLogoPlacementsWithoutLogoChangeNothing) {
+  setInput(host::renderPerformer(kWidth, kHeight, 0.2));
+  Frame f;
+  f.extra = {{"Logo_Place", 0.0f}};
+  const Image reference = render(f);
+  for (int place = 1; place <= 6; ++place) {
+    f.extra = {{"Logo_Place", static_cast<float>(place)}};
+    EXPECT_EQ(maxDifference(render(f), reference), 0) << "placement " << place;
+  }
+}
+
+}  // namespace
+}  // namespace kiln::wordpulse::testing
