@@ -1,0 +1,256 @@
+// The whole frame pipeline of FXBase on llvmpipe: main pass output drawn
+// directly and through the scaled target, the stage-skipping rules, a frame
+// without input, the bar clock and frame step, and GL teardown leaving
+// nothing behind in the program cache and the target pool.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ffgl/program.h"
+#include "fields/frame_rules.h"
+#include "framework/target_pool.h"
+#include "gl_support.h"
+#include "host/gl_surfaces.h"
+#include "host/image.h"
+#include "test_effect.h"
+
+namespace kiln::fields::testing {
+namespace {
+
+using framework::testing::readTexels;
+using framework::testing::TestEffect;
+using framework::testing::TestEffectOptions;
+using framework::testing::Texel;
+
+constexpr int kW = 64;
+constexpr int kH = 48;
+const FFGLViewportStruct kViewport = {0, 0, kW, kH};
+
+// Position over the picture in r and g, the resolution the main pass was
+// given in b, all under the input's alpha; alpha also keeps `beatClock` in
+// use. Rides the generic inertia.
+const char* const kProbeSource =
+    "\nvoid main()\n{\n"
+    "    vec2 p = fxUV0 / maxUV;\n"
+    "    float a = texture(inputTexture, i_uv).a;\n"
+    "    fragColor = vec4(p.x, p.y, resolution.x / 255.0, step(-1.0, beatClock)) * a;\n"
+    "}\n";
+
+// The probe effect, counting fieldsReady and what it saw, and reading the
+// bar clock the main pass set.
+class ProbeEffect : public TestEffect {
+ public:
+  ProbeEffect() : TestEffect(options()) {}
+  void set(const char* name, float value) { GetParam(std::string(name))->SetFloat(value); }
+
+  int fieldsReadyCalls = 0;
+  bool fieldsReadySawHostViewport = false;
+  bool fieldsReadySawMainProgram = false;
+  float beatClock = -1.0f;
+
+ protected:
+  void fieldsReady() override {
+    ++fieldsReadyCalls;
+    GLint vp[4], program = 0;
+    glGetIntegerv(GL_VIEWPORT, vp);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    fieldsReadySawHostViewport = vp[0] == 0 && vp[1] == 0 && vp[2] == kW && vp[3] == kH;
+    fieldsReadySawMainProgram = program != 0 && static_cast<GLuint>(program) == shader.GetGLID();
+  }
+  void afterDraw() override {
+    glGetUniformfv(shader.GetGLID(), shader.FindUniform("beatClock"), &beatClock);
+  }
+
+ private:
+  static TestEffectOptions options() {
+    TestEffectOptions o;
+    o.source = kProbeSource;
+    return o;
+  }
+};
+
+class GlPipeline : public framework::testing::GlTest {
+ protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    programsBefore = ffglex::ProgramCacheSize();
+    poolBefore = framework::pooledTargetCount();
+    ASSERT_EQ(fx.InitGL(&kViewport), FF_SUCCESS);
+    // Opaque except for a transparent left quarter.
+    host::Image picture(kW, kH);
+    for (int y = 0; y < kH; ++y)
+      for (int x = kW / 4; x < kW; ++x) {
+        uint8_t* p = picture.pixel(x, y);
+        p[0] = p[1] = p[2] = 128;
+        p[3] = 255;
+      }
+    ASSERT_TRUE(input.upload(picture));
+    ASSERT_TRUE(output.ensure(kW, kH));
+    texture = input.ffgl();
+  }
+  void TearDown() override {
+    fx.DeInitGL();
+    input.release();
+    output.release();
+  }
+
+  FFResult frame() {
+    output.bind();
+    output.clear();
+    FFGLTextureStruct* inputs[] = {&texture};
+    ProcessOpenGLStruct record{1, inputs, output.id()};
+    return fx.ProcessOpenGL(&record);
+  }
+  std::vector<Texel> maskTexels() const {
+    const ffglex::FFGLFBO& t = fx.maskFieldPass().latest();
+    return readTexels(t.GetGLID(), t.GetWidth(), t.GetHeight());
+  }
+
+  size_t programsBefore = 0, poolBefore = 0;
+  ProbeEffect fx;
+  host::InputTexture input;
+  host::HostFramebuffer output;
+  FFGLTextureStruct texture{};
+};
+
+TEST_F(GlPipeline, MainPassDrawsDirectlyAtFullAndThroughTheScaledTargetAt50) {
+  struct Case {
+    const char* what;
+    float entry;
+    int internalWidth;
+    float tolerance;
+  };
+  for (const Case& c : {Case{"Full", 1.0f, kW, 1.5f}, Case{"50%", 3.0f, kW / 2, 2.5f}}) {
+    fx.set("Render_Scale", c.entry);
+    ASSERT_EQ(frame(), FF_SUCCESS) << c.what;
+    EXPECT_EQ(fx.scaledOutputTarget().width(), c.entry == 3.0f ? kW / 2 : 0) << c.what;
+    const host::Image result = output.read();  // rows top first
+    for (auto [x, row] : {std::pair{20, 10}, {33, 24}, {50, 40}, {62, 1}}) {
+      const int glY = kH - 1 - row;
+      const uint8_t* px = result.pixel(x, row);
+      EXPECT_NEAR(px[0], 255.0 * (x + 0.5) / kW, c.tolerance) << c.what << " " << x << "," << row;
+      EXPECT_NEAR(px[1], 255.0 * (glY + 0.5) / kH, c.tolerance) << c.what << " " << x << "," << row;
+      EXPECT_NEAR(px[2], c.internalWidth, 1.0) << c.what << " " << x << "," << row;
+      EXPECT_EQ(px[3], 255) << c.what;
+    }
+    // The transparent quarter of the input stays transparent.
+    EXPECT_EQ(result.pixel(4, 20)[3], 0) << c.what;
+  }
+}
+
+TEST_F(GlPipeline, FieldsReadyRunsOnceWithTheHostViewportAndMainProgram) {
+  ASSERT_EQ(frame(), FF_SUCCESS);
+  EXPECT_EQ(fx.fieldsReadyCalls, 1);
+  EXPECT_TRUE(fx.fieldsReadySawHostViewport);
+  EXPECT_TRUE(fx.fieldsReadySawMainProgram);
+  EXPECT_EQ(fx.maskFieldPass().gridSize(), (Size{480, 360}));
+}
+
+TEST_F(GlPipeline, StabiliserAndRevealRunOnlyWhenWanted) {
+  struct Case {
+    const char* what;
+    float scope, edgeSmooth, motionMode;
+    bool stabiliser, reveal;
+  };
+  for (const Case& c : {Case{"full frame, no motion", 0.0f, 0.8f, 0.0f, false, false},
+                        Case{"person, no edge smoothing", 1.0f, 0.0f, 0.0f, false, false},
+                        Case{"person with edge smoothing", 1.0f, 0.8f, 0.0f, true, false},
+                        Case{"full frame with motion", 0.0f, 0.8f, 1.0f, true, true}}) {
+    fx.set("Scope", c.scope);
+    fx.set("Edge_Smooth", c.edgeSmooth);
+    fx.set("Motion_Mode", c.motionMode);
+    ASSERT_EQ(frame(), FF_SUCCESS) << c.what;
+    EXPECT_EQ(fx.inputStabiliser().stabiliserActive(), c.stabiliser) << c.what;
+    EXPECT_EQ(fx.inputStabiliser().revealActive(), c.reveal) << c.what;
+    if (c.reveal) {
+      EXPECT_NE(fx.inputStabiliser().revealTexture(), 0u) << c.what;
+    }
+  }
+}
+
+TEST_F(GlPipeline, RevealHistoryStartsAtZeroAndStaysThereForAStillPicture) {
+  fx.set("Motion_Mode", 1.0f);
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(frame(), FF_SUCCESS);
+  const ffglex::FFGLFBO& reveal = fx.inputStabiliser().latestReveal();
+  for (const Texel& t : readTexels(reveal.GetGLID(), reveal.GetWidth(), reveal.GetHeight()))
+    ASSERT_EQ(t[0], 0.0f);
+  // With "Motion" 1 and no movement the output is the plain input.
+  const uint8_t* px = output.read().pixel(40, 20);
+  EXPECT_NEAR(px[0], 128, 1);
+  EXPECT_NEAR(px[2], 128, 1);
+}
+
+TEST_F(GlPipeline, FrameWithoutInputFailsAndLeavesTheFieldsAlone) {
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(frame(), FF_SUCCESS);
+  const GLuint latest = fx.maskFieldPass().latest().GetGLID();
+  const std::vector<Texel> before = maskTexels();
+  const float step = fx.frameStepSeconds();
+
+  FFGLTextureStruct empty{kW, kH, kW, kH, 0};
+  FFGLTextureStruct* emptySlot[] = {&empty};
+  FFGLTextureStruct* nullSlot[] = {nullptr};
+  for (ProcessOpenGLStruct record :
+       {ProcessOpenGLStruct{0, nullptr, output.id()}, ProcessOpenGLStruct{1, nullSlot, output.id()},
+        ProcessOpenGLStruct{1, emptySlot, output.id()}}) {
+    EXPECT_EQ(fx.ProcessOpenGL(&record), FF_FAIL);
+  }
+  EXPECT_EQ(fx.maskFieldPass().latest().GetGLID(), latest);
+  EXPECT_EQ(maskTexels(), before);
+  EXPECT_EQ(fx.frameStepSeconds(), step);
+}
+
+TEST_F(GlPipeline, BarClockAndFrameStepFollowTheHost) {
+  fx.SetBeatInfo(120.0f, 0.95f);
+  fx.SetTime(10.0);
+  ASSERT_EQ(frame(), FF_SUCCESS);
+  EXPECT_FLOAT_EQ(fx.beatClock, 0.95f);
+  EXPECT_FLOAT_EQ(fx.frameStepSeconds(), 1.0f / 60.0f);
+
+  fx.SetBeatInfo(120.0f, 0.02f);
+  fx.SetTime(11.0);  // a one-second stall
+  ASSERT_EQ(frame(), FF_SUCCESS);
+  EXPECT_FLOAT_EQ(fx.beatClock, 1.02f);
+  EXPECT_FLOAT_EQ(fx.frameStepSeconds(), 1.0f / 15.0f);
+}
+
+TEST_F(GlPipeline, CleanReleasesEverythingAndTheNextFrameStartsOver) {
+  fx.set("Render_Scale", 3.0f);
+  fx.set("Motion_Mode", 1.0f);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(frame(), FF_SUCCESS);
+  EXPECT_TRUE(fx.physicsFieldPass().warmUp().warm());
+  EXPECT_GT(ffglex::ProgramCacheSize(), programsBefore);
+  EXPECT_GT(framework::pooledTargetCount(), poolBefore);
+
+  fx.DeInitGL();
+  EXPECT_EQ(ffglex::ProgramCacheSize(), programsBefore);
+  EXPECT_EQ(framework::pooledTargetCount(), poolBefore);
+  EXPECT_TRUE(fx.scaledOutputTarget().isEmpty());
+  EXPECT_FALSE(fx.maskFieldPass().targetsExist());
+  EXPECT_EQ(fx.maskFieldPass().gridSize(), (Size{0, 0}));
+  EXPECT_FALSE(fx.inputStabiliser().stabiliserActive());
+  EXPECT_EQ(fx.inputStabiliser().revealTexture(), 0u);
+
+  ASSERT_EQ(fx.InitGL(&kViewport), FF_SUCCESS);
+  ASSERT_EQ(frame(), FF_SUCCESS);
+  EXPECT_TRUE(fx.maskFieldPass().targetsExist());
+  EXPECT_EQ(fx.maskFieldPass().warmUp().runsLeft(), 1);
+  EXPECT_EQ(fx.motionFieldPass().warmUp().runsLeft(), 1);
+  EXPECT_EQ(fx.physicsFieldPass().warmUp().runsLeft(), 1);
+  EXPECT_EQ(fx.inputStabiliser().stabiliserWarmUp().runsLeft(), 1);
+  EXPECT_EQ(fx.scaledOutputTarget().width(), kW / 2);
+}
+
+TEST_F(GlPipeline, ResizedViewportRemakesTheFieldGrid) {
+  ASSERT_EQ(frame(), FF_SUCCESS);
+  ASSERT_EQ(frame(), FF_SUCCESS);
+  const FFGLViewportStruct tall = {0, 0, kH, kW};
+  ASSERT_EQ(fx.Resize(&tall), FF_SUCCESS);
+  ASSERT_EQ(frame(), FF_SUCCESS);
+  EXPECT_EQ(fx.maskFieldPass().gridSize(), (Size{480, 640}));
+  EXPECT_EQ(fx.maskFieldPass().warmUp().runsLeft(), 1);
+}
+
+}  // namespace
+}  // namespace kiln::fields::testing
