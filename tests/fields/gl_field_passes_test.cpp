@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "field_fixtures.h"
+#include "fields/input_stabiliser.h"
 #include "fields/mask_field.h"
 #include "fields/motion_field.h"
 #include "fields/physics_field.h"
@@ -31,6 +32,7 @@ class GlFieldPass : public framework::testing::GlTest {
     for (GLuint t : textures) glDeleteTextures(1, &t);
     mask.release();
     motion.release();
+    stabiliser.release();
     physics.release();
     quad.Release();
   }
@@ -38,6 +40,9 @@ class GlFieldPass : public framework::testing::GlTest {
   InputView input(const Picture& p) {
     textures.push_back(p.upload());
     return InputView{textures.back(), 1.0f, 1.0f};
+  }
+  static std::vector<Texel> readTexels(GLuint fbo, int w, int h) {
+    return framework::testing::readTexels(fbo, w, h);
   }
   static std::vector<Texel> read(const ffglex::FFGLFBO& t) {
     return framework::testing::readTexels(t.GetGLID(), t.GetWidth(), t.GetHeight());
@@ -54,6 +59,7 @@ class GlFieldPass : public framework::testing::GlTest {
   ffglex::FFGLScreenQuad quad;
   MaskField mask;
   MotionField motion;
+  InputStabiliser stabiliser;
   PhysicsField physics;
   std::vector<GLuint> textures;
 };
@@ -231,6 +237,65 @@ TEST_F(GlFieldPass, MotionRespondsWhereTheDiscMovedAndNowhereElse) {
     EXPECT_EQ(at(trail, x, y)[1], 0.0f);
     EXPECT_NEAR(at(trail, x, y)[0], expected, 2e-3) << x << "," << y;
   }
+}
+
+// ---- stabiliser and reveal history ----
+
+TEST_F(GlFieldPass, StabiliserEasesTheKeyEdgeOnceWarm) {
+  ASSERT_TRUE(stabiliser.compile());
+  const Size size{kPicW, kPicH};
+  InputStabiliser::Settings settings;  // edge smooth 0.8, dt 1/60: amin 0.28
+  auto frameAt = [&](float alpha) {
+    const InputView host =
+        input(flat(kPicW, kPicH, {0.6f * alpha, 0.4f * alpha, 0.2f * alpha, alpha}));
+    const InputView out = stabiliser.run(host, size, settings, quad);
+    EXPECT_NE(out.texture, host.texture);
+    const ffglex::FFGLFBO& t = stabiliser.latestStabilised();
+    return readTexels(t.GetGLID(), t.GetWidth(), t.GetHeight())[1000];
+  };
+  EXPECT_NEAR(frameAt(1.0f)[3], 1.0f, 1e-6);
+  EXPECT_NEAR(frameAt(0.9f)[3], 0.9f, 1.0f / 255.0f);  // still warming up: the new alpha
+  // Warm: alpha moves by amin 0.28 of a change this small.
+  EXPECT_NEAR(frameAt(1.0f)[3], 0.9f + 0.1f * 0.28f, 1.0f / 255.0f);
+  const Texel eased = frameAt(0.9f);
+  EXPECT_NEAR(eased[3], 0.928f - 0.028f * 0.28f, 1.5f / 255.0f);
+  EXPECT_NEAR(eased[0], 0.6f * eased[3], 1.5f / 255.0f);  // the new frame's colour
+  // A frame where the stage does not run restarts the warm-up.
+  stabiliser.skip();
+  EXPECT_NEAR(frameAt(0.9f)[3], 0.9f, 1.0f / 255.0f);
+}
+
+TEST_F(GlFieldPass, RevealHistoryMarksMovingAreasButNotSinglePixels) {
+  ASSERT_TRUE(stabiliser.compile());
+  const Size size{kPicW, kPicH};
+  InputStabiliser::Settings settings;
+  settings.edgeSmooth = 0.0f;  // the stabilised copy is the input itself
+  settings.revealWish = true;
+  // A disc that jumps by 8 texels and a single pixel that blinks on.
+  Picture before = disc(kPicW, kPicH, 40.0f, 48.0f, 16.0f, 1.0f);
+  Picture after = disc(kPicW, kPicH, 48.0f, 48.0f, 16.0f, 1.0f);
+  after.at(110, 20) = {1.0f, 1.0f, 1.0f, 1.0f};
+  for (int frame = 0; frame < 3; ++frame) stabiliser.run(input(before), size, settings, quad);
+  ASSERT_NE(stabiliser.revealTexture(), 0u);
+  const ffglex::FFGLFBO& reveal = stabiliser.latestReveal();
+  for (const Texel& t : readTexels(reveal.GetGLID(), kPicW, kPicH)) ASSERT_EQ(t[0], 0.0f);
+
+  stabiliser.run(input(after), size, settings, quad);
+  const std::vector<Texel> r = readTexels(stabiliser.latestReveal().GetGLID(), kPicW, kPicH);
+  auto texel = [&](int x, int y) { return r[static_cast<size_t>(y) * kPicW + x]; };
+  EXPECT_NEAR(texel(60, 48)[0], 1.0f, 1.0f / 255.0f);  // newly covered, right edge
+  EXPECT_NEAR(texel(28, 48)[0], 1.0f, 1.0f / 255.0f);  // uncovered, left edge
+  EXPECT_EQ(texel(44, 48)[0], 0.0f);                   // inside both discs
+  EXPECT_EQ(texel(110, 20)[0], 0.0f);                  // the single pixel
+  EXPECT_EQ(texel(5, 5)[0], 0.0f);
+
+  // Still again: the history fades by the decay and spreads.
+  stabiliser.run(input(after), size, settings, quad);
+  const ffglex::FFGLFBO& faded = stabiliser.latestReveal();
+  const Texel t = readTexels(faded.GetGLID(), kPicW, kPicH)[static_cast<size_t>(48) * kPicW + 60];
+  EXPECT_EQ(t[1], 0.0f);
+  EXPECT_GT(t[0], 0.3f);
+  EXPECT_LT(t[0], 0.93f);
 }
 
 // ---- physics ----
