@@ -2,7 +2,8 @@
 # Runs the Windows build under Wine and compares its frames with the Linux
 # build's frames.
 #
-#   1. boots a private Wine prefix (inside the work folder) for this run;
+#   1. boots a private Wine prefix (inside the work folder) for this run and
+#      removes it at the end;
 #   2. starts Xvfb on a free display when DISPLAY is unset;
 #   3. runs "kiln-host.exe info KilnWordPulse.dll" (must name "Kiln WordPulse")
 #      and "kiln-host.exe render KilnWordPulse.dll --frames N --size WxH";
@@ -94,6 +95,9 @@ cleanup() {
   if [ -d "$WINEPREFIX" ]; then
     timeout 30 wineserver -k >/dev/null 2>&1 || true
     timeout 30 wineserver -w >/dev/null 2>&1 || true
+    # A booted prefix is most of a gigabyte and serves this run only; the
+    # logs and frames beside it stay for inspection.
+    rm -rf "$WINEPREFIX"
   fi
   if [ -n "$XVFB_PID" ]; then
     kill "$XVFB_PID" 2>/dev/null || true
