@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fake_queries.h"
+#include "ffgl/plugin_base.h"
 #include "test_support.h"
 
 namespace kiln::diagnostics {
@@ -61,6 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PerfLocalTime, HasTheLogTimeLayout) {
   EXPECT_TRUE(
       std::regex_match(localTimeText(), std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")));
+}
+
+TEST(PerfDisplayName, IsTheRegisteredNameCutToSixteenCharacters) {
+  const ffgl::PluginRegistration shortName(nullptr, "KW27", "Kiln WordPulse", 2, 1, 1, 0, FF_EFFECT,
+                                           "", "");
+  EXPECT_EQ(registeredDisplayName(), "Kiln WordPulse");
+  // A full-length name fills the record without a terminator.
+  const ffgl::PluginRegistration longName(nullptr, "KW27", "Kiln WordPulse Extended", 2, 1, 1, 0,
+                                          FF_EFFECT, "", "");
+  EXPECT_EQ(registeredDisplayName(), "Kiln WordPulse E");
 }
 
 // ---- switching and writing, on an injected clock ----------------------------
