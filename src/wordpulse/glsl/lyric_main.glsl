@@ -86,9 +86,10 @@ void main()
             txt = smoothstep(th - 0.08, th + 0.08, v);
         }
     } else {
-        // Pixel font: the glyph square covers the middle 92 % of its cell.
+        // Pixel font: the glyph square covers the middle 92 % of its cell. A
+        // text without words (possible only beside a loaded logo) draws none.
         int ci = int(floor(q.x));
-        if (q.y >= 0.0 && q.y < 1.0 && q.x >= 0.0 && ci < wl) {
+        if (wordCount > 0 && q.y >= 0.0 && q.y < 1.0 && q.x >= 0.0 && ci < wl) {
             vec2 lp = vec2((fract(q.x) - 0.04) / 0.92, q.y);
             float v = boldChar(textCodes[min(st + ci, 63)], lp);
             float th = 0.5 - 0.22 * Weight;
