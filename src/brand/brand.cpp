@@ -9,6 +9,14 @@
 
 namespace param = kiln::brand::param;
 
+std::vector<std::string> kiln::brand::fontOptionLabels() {
+  const auto& catalogue = kiln::fonts::fontCatalogue();
+  std::vector<std::string> labels;
+  labels.reserve(catalogue.size());
+  for (const auto& entry : catalogue) labels.push_back(entry.label);
+  return labels;
+}
+
 template <class Base>
 Branded<Base>::~Branded() = default;
 
@@ -34,12 +42,9 @@ void Branded<Base>::registerBrandParams(const char* textParamName, const char* d
   }
 
   if (withFont && this->GetParam(std::string(param::kFont)) == nullptr) {
-    const auto& catalogue = kiln::fonts::fontCatalogue();
-    std::vector<std::string> labels;
-    labels.reserve(catalogue.size());
-    for (const auto& entry : catalogue) labels.push_back(entry.label);
-    auto font = ParamOption::Create(param::kFont, std::move(labels),
-                                    kiln::brand::brandFontDefault(defaultFont, catalogue.size()));
+    std::vector<std::string> labels = kiln::brand::fontOptionLabels();
+    const int fontDefault = kiln::brand::brandFontDefault(defaultFont, labels.size());
+    auto font = ParamOption::Create(param::kFont, std::move(labels), fontDefault);
     if (!textSources.empty()) font->SetGroup(param::kTextGroup);
     this->AddParam(std::move(font));
   }

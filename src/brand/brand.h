@@ -23,6 +23,9 @@ struct TextLineSource {
 // One shared, reference-counted logo texture (owned by the logo cache).
 struct LogoTexture;
 
+// Entries of a "Font" option: the font catalogue's labels, in its order.
+std::vector<std::string> fontOptionLabels();
+
 }  // namespace kiln::brand
 
 template <class Base>

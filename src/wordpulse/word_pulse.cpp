@@ -16,12 +16,9 @@ WordPulse::WordPulse() {
   using ffglqs::ParamRange;
   using ffglqs::ParamText;
 
-  const auto& catalogue = fonts::fontCatalogue();
-  std::vector<std::string> fontLabels;
-  fontLabels.reserve(catalogue.size());
-  for (const auto& entry : catalogue) fontLabels.push_back(entry.label);
+  std::vector<std::string> fontLabels = brand::fontOptionLabels();
   const int fontDefault =
-      std::min(param::kDefaultFontEntry, std::max(static_cast<int>(catalogue.size()) - 1, 0));
+      std::min(param::kDefaultFontEntry, std::max(static_cast<int>(fontLabels.size()) - 1, 0));
 
   AddParam(ParamText::Create(param::kText, kDefaultLyric));
   AddParam(ParamOption::Create(param::kFont, std::move(fontLabels), fontDefault));
