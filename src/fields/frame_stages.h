@@ -1,7 +1,8 @@
 // The eight named stages of a frame, in order, and the marks the pipeline
-// sets at their boundaries. The marks do nothing yet; pass timing and the
-// performance log attach here.
+// sets at their boundaries, which feed pass timing and the performance log.
 #pragma once
+
+#include "diagnostics/frame_diagnostics.h"
 
 namespace kiln::fields {
 
@@ -17,11 +18,18 @@ inline const char* stageName(Stage stage) {
 
 class FrameMarks {
  public:
-  void beginFrame() {}
+  void beginFrame() { diagnostics.frameStart(); }
   // Opens the stage's slot (closing the previous one).
-  void beginStage(Stage) {}
+  void beginStage(Stage stage) { diagnostics.beginStage(static_cast<int>(stage)); }
   // Closes the last slot; the frame was drawn at w x h with render scale s.
-  void endFrame(int width, int height, float scale) {}
+  void endFrame(int width, int height, float scale) {
+    diagnostics.frameEnd(width, height, scale);
+  }
+  // Deletes the GL queries; part of the GL teardown, with the context current.
+  void release() { diagnostics.release(); }
+
+ private:
+  kiln::diagnostics::FrameDiagnostics diagnostics;
 };
 
 }  // namespace kiln::fields

@@ -355,4 +355,5 @@ void FXBase::Clean() {
   physicsPass.release();
   blitPass.release();
   scaledOutput.release();
+  marks.release();
 }
