@@ -104,6 +104,14 @@ int runInfo(const std::vector<std::string>& args) {
   std::string error;
   auto plugin = Plugin::load(args[0], &error);
   if (!plugin) return fail(kExitFailure, error);
+  // Display names need an instance, and an instance needs a GL context;
+  // without one the table shows the names.
+  if (auto context = GLContext::create(&error)) {
+    if (auto instance = Instance::create(*plugin, 64, 36, &error)) {
+      plugin->readDisplayNames(instance->handle());
+      instance->close();
+    }
+  }
   const PluginInfo& info = plugin->info();
   std::printf("Name:        %s\n", info.name.c_str());
   std::printf("ID:          %s\n", info.id.c_str());

@@ -323,6 +323,18 @@ bool Plugin::readMetadata(std::string* error) {
   return true;
 }
 
+void Plugin::readDisplayNames(void* instance) {
+  for (ParameterInfo& p : parameters_) {
+    char buffer[256] = {};
+    GetStringStruct text{};
+    text.parameterNumber = p.index;
+    text.stringBuffer.address = buffer;
+    text.stringBuffer.maxToWrite = sizeof buffer - 1;
+    if (call(FF_GET_PARAM_DISPLAY_NAME, &text, instance).UIntValue == FF_SUCCESS && buffer[0])
+      p.displayName = buffer;
+  }
+}
+
 const ParameterInfo* Plugin::findParameter(const std::string& name) const {
   for (const ParameterInfo& p : parameters_) {
     if (p.name == name) return &p;

@@ -84,6 +84,9 @@ class Plugin {
   const std::vector<ParameterInfo>& parameters() const { return parameters_; }
   // By exact name, then by display name; null when there is none.
   const ParameterInfo* findParameter(const std::string& name) const;
+  // Display names are answered per instance (code 51 takes one); re-reads
+  // them through a live instance, keeping the names where it fails.
+  void readDisplayNames(void* instance);
 
   // One plugMain call. In strict mode, with a GL context current, the GL
   // state is checked around it.
