@@ -228,8 +228,9 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
   marks.beginStage(fields::Stage::kBlit);
   if (output == Output::kScaled) blitPass.draw(scaledOutput.texture(), quad);
 
-  // 10: the debris simulation and composite arrive with the debris stage.
+  // 10: the debris step and the composite into the host's framebuffer.
   marks.beginStage(fields::Stage::kDebris);
+  if (output == Output::kDebris) runDebrisStage(s);
 
   // 11.
   glActiveTexture(GL_TEXTURE0 + fields::kRestingUnit);
@@ -279,23 +280,43 @@ bool FXBase::runFieldsStage(const fields::InputView& input, const FrameSettings&
 }
 
 FXBase::Output FXBase::chooseOutput(const FrameSettings& s) {
-  // Output 7.1, the debris source target, comes with the debris stage; until
-  // then a debris wish draws no debris.
-  const bool debrisOutputReady = false;
-  if (s.debrisWish && debrisOutputReady) return Output::kDebris;
+  if (s.debrisWish && prepareDebris(s)) return Output::kDebris;
   if (fields::drawsScaled(s.scale) && blitPass.ensure() &&
       scaledOutput.acquire(s.internal.width, s.internal.height))
     return Output::kScaled;
   return Output::kHost;
 }
 
+bool FXBase::prepareDebris(const FrameSettings& s) {
+  return debris.ensurePrograms() && debrisSource.acquire(s.internal.width, s.internal.height) &&
+         debris.ensureState(s.internal.width, s.internal.height);
+}
+
+void FXBase::runDebrisStage(const FrameSettings& s) {
+  kiln::debris::DebrisFrame frame;
+  frame.source = debrisSource.texture();
+  frame.physField = physicsPass.latest().GetTextureID();
+  frame.maskField = maskPass.latest().GetTextureID();
+  frame.motionField = motionOwned ? motionPass.latest().GetTextureID() : 0;
+  frame.dt = frameStep.last();
+  frame.amount = paramValue(param::kDebris, 0.35f);
+  frame.collide = paramValue(param::kCollide, 1.0f);
+  frame.ground = paramValue(param::kGround, 1.0f);
+  frame.inertia = s.inertia;
+  frame.materialEntry =
+      static_cast<int>(std::lround(paramValue(param::kMaterial, param::kMaterialNone)));
+  frame.effectPreset = debrisPreset;
+  debris.run(frame, s.hostViewport, quad);
+}
+
 void FXBase::runMainPass(const fields::InputView& input, Output output, const FrameSettings& s,
                          bool inertiaLowPass) {
   shader.Use();
   std::optional<ffglex::ScopedFBOBinding> offscreen;
-  if (output == Output::kScaled) {
+  if (output != Output::kHost) {
     static const GLfloat kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    offscreen.emplace(scaledOutput.framebuffer());
+    offscreen.emplace(output == Output::kDebris ? debrisSource.framebuffer()
+                                                : scaledOutput.framebuffer());
     glViewport(0, 0, s.internal.width, s.internal.height);
     glClearBufferfv(GL_COLOR, 0, kTransparent);
     shader.Set("resolution", static_cast<float>(s.internal.width),
@@ -355,5 +376,7 @@ void FXBase::Clean() {
   physicsPass.release();
   blitPass.release();
   scaledOutput.release();
+  debris.release();
+  debrisSource.release();
   marks.release();
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "debris/debris_system.h"
 #include "ffgl/plugin.h"
 #include "fields/blit_pass.h"
 #include "fields/frame_rules.h"
@@ -35,6 +36,8 @@ class FXBase : public ffglqs::Effect {
   const kiln::fields::BlitPass& blit() const { return blitPass; }
   const kiln::framework::TargetPoolSlot& scaledOutputTarget() const { return scaledOutput; }
   float frameStepSeconds() const { return frameStep.last(); }
+  const kiln::debris::DebrisSystem& debrisStage() const { return debris; }
+  const kiln::framework::TargetPoolSlot& debrisSourceTarget() const { return debrisSource; }
 
  protected:
   // SDK hooks. Init compiles the field programs (failing on the first that
@@ -84,6 +87,9 @@ class FXBase : public ffglqs::Effect {
   // Returns whether the inertia low-pass ran.
   bool runFieldsStage(const kiln::fields::InputView& input, const FrameSettings& s);
   Output chooseOutput(const FrameSettings& s);
+  // The debris programs, source target and state for the internal size.
+  bool prepareDebris(const FrameSettings& s);
+  void runDebrisStage(const FrameSettings& s);
   void runMainPass(const kiln::fields::InputView& input, Output output, const FrameSettings& s,
                    bool inertiaLowPass);
 
@@ -96,6 +102,8 @@ class FXBase : public ffglqs::Effect {
   kiln::fields::PhysicsField physicsPass;
   kiln::fields::BlitPass blitPass;
   kiln::framework::TargetPoolSlot scaledOutput;  // the main pass at a render scale below 1
+  kiln::framework::TargetPoolSlot debrisSource;  // the main pass when debris is on
+  kiln::debris::DebrisSystem debris;
   kiln::fields::FrameStep frameStep;
   kiln::fields::BarClock barClock;
   kiln::fields::FrameMarks marks;

@@ -1,0 +1,162 @@
+#include "debris/debris_system.h"
+
+#include <string>
+
+#include "fields/pass_support.h"
+#include "kiln_debris_embedded.h"
+
+namespace kiln::debris {
+
+namespace {
+
+std::string programText(const char* body) { return std::string(glsl::debris_common_glsl) + body; }
+
+void setMaterial(ffglex::FFGLShader& program, const Material& m) {
+  forEachUniform(
+      m, [&](const char* name, float v) { program.Set(name, v); },
+      [&](const char* name, int v) { program.Set(name, v); });
+}
+
+// Texture units of the simulation pass.
+enum SimUnit { kSimSource = 0, kSimS0, kSimS1, kSimS2, kSimPhys, kSimField, kSimMotion, kSimS3 };
+// Texture units of the atlas pass.
+enum AtlasUnit { kAtlasSource = 0, kAtlasPrevious, kAtlasS0, kAtlasS2 };
+// Texture units of the composite pass.
+enum CompositeUnit { kCompSource = 0, kCompAtlas, kCompS0, kCompS1, kCompS2, kCompS3 };
+
+}  // namespace
+
+bool DebrisSystem::ready() const {
+  return simProgram.IsReady() && atlasProgram.IsReady() && compositeProgram.IsReady() &&
+         state.exist() && width > 0 && height > 0;
+}
+
+bool DebrisSystem::ensurePrograms() {
+  if (simProgram.IsReady() && atlasProgram.IsReady() && compositeProgram.IsReady()) return true;
+  if (failed) return false;
+  if (fields::compilePass(simProgram, programText(glsl::debris_sim_glsl).c_str()) &&
+      fields::compilePass(compositeProgram, programText(glsl::debris_composite_glsl).c_str()) &&
+      fields::compilePass(atlasProgram, programText(glsl::debris_atlas_glsl).c_str()))
+    return true;
+  simProgram.FreeGLResources();
+  compositeProgram.FreeGLResources();
+  atlasProgram.FreeGLResources();
+  failed = true;
+  return false;
+}
+
+bool DebrisSystem::ensureState(int sourceWidth, int sourceHeight) {
+  if (sourceWidth <= 0 || sourceHeight <= 0) return false;
+  if (!state.exist() && !state.create()) return false;
+  width = sourceWidth;
+  height = sourceHeight;
+  return true;
+}
+
+void DebrisSystem::run(const DebrisFrame& frame, const GLint viewport[4],
+                       const ffglex::FFGLScreenQuad& quad) {
+  const float aspect = aspectOf(width, height);
+  const StepValues step = steps.advance(frame.dt);
+  const Material& m = material(presetIndexFor(frame.materialEntry, frame.effectPreset));
+
+  simulate(frame, m, step.seed, aspect, quad);
+  snapshot(frame.source, aspect, quad);
+  state.flip();
+
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  composite(frame, m, step.ptime, aspect, quad);
+}
+
+void DebrisSystem::simulate(const DebrisFrame& frame, const Material& m, float seed, float aspect,
+                            const ffglex::FFGLScreenQuad& quad) {
+  ffglex::FFGLShader& p = simProgram;
+  p.Use();
+  p.Set("fxTex", kSimSource);
+  p.Set("s0Tex", kSimS0);
+  p.Set("s1Tex", kSimS1);
+  p.Set("s2Tex", kSimS2);
+  p.Set("s3Tex", kSimS3);
+  p.Set("physTex", kSimPhys);
+  p.Set("fieldTex", kSimField);
+  p.Set("motionTex", kSimMotion);
+  p.Set("useMotion", frame.motionField != 0 ? 1.0f : 0.0f);
+  p.Set("dt", frame.dt);
+  p.Set("amount", frame.amount);
+  p.Set("inertia", frame.inertia);
+  p.Set("seed", seed);
+  p.Set("aspect", aspect);
+  setMaterial(p, m);
+  p.Set("mCollide", frame.collide * m.mCollide);
+  p.Set("mFloor", frame.ground);
+
+  const GLuint motion = frame.motionField != 0 ? frame.motionField : frame.maskField;
+  fields::bindUnits({{kSimSource, frame.source},
+                     {kSimS0, state.latestState(0).GetTextureID()},
+                     {kSimS1, state.latestState(1).GetTextureID()},
+                     {kSimS2, state.latestState(2).GetTextureID()},
+                     {kSimS3, state.latestState(3).GetTextureID()},
+                     {kSimPhys, frame.physField},
+                     {kSimField, frame.maskField},
+                     {kSimMotion, motion}});
+  for (int stage = 0; stage < kStateTextureCount; ++stage) {
+    p.Set("stage", stage);
+    fields::drawInto(state.nextState(stage), quad);
+  }
+  fields::unbindUnits(
+      {kSimSource, kSimS0, kSimS1, kSimS2, kSimS3, kSimPhys, kSimField, kSimMotion});
+  glUseProgram(0);
+}
+
+void DebrisSystem::snapshot(GLuint source, float aspect, const ffglex::FFGLScreenQuad& quad) {
+  ffglex::FFGLShader& p = atlasProgram;
+  p.Use();
+  p.Set("fxTex", kAtlasSource);
+  p.Set("prevAtlas", kAtlasPrevious);
+  p.Set("s0Tex", kAtlasS0);
+  p.Set("s2Tex", kAtlasS2);
+  p.Set("aspect", aspect);
+  fields::bindUnits({{kAtlasSource, source},
+                     {kAtlasPrevious, state.latestAtlas().GetTextureID()},
+                     {kAtlasS0, state.nextState(0).GetTextureID()},
+                     {kAtlasS2, state.nextState(2).GetTextureID()}});
+  fields::drawInto(state.nextAtlas(), quad);
+  fields::unbindUnits({kAtlasSource, kAtlasPrevious, kAtlasS0, kAtlasS2});
+  glUseProgram(0);
+}
+
+void DebrisSystem::composite(const DebrisFrame& frame, const Material& m, float ptime, float aspect,
+                             const ffglex::FFGLScreenQuad& quad) {
+  ffglex::FFGLShader& p = compositeProgram;
+  p.Use();
+  p.Set("fxTex", kCompSource);
+  p.Set("atlasTex", kCompAtlas);
+  p.Set("s0Tex", kCompS0);
+  p.Set("s1Tex", kCompS1);
+  p.Set("s2Tex", kCompS2);
+  p.Set("s3Tex", kCompS3);
+  p.Set("lastDt", frame.dt);
+  p.Set("aspect", aspect);
+  p.Set("ptime", ptime);
+  setMaterial(p, m);
+  fields::bindUnits({{kCompSource, frame.source},
+                     {kCompAtlas, state.latestAtlas().GetTextureID()},
+                     {kCompS0, state.latestState(0).GetTextureID()},
+                     {kCompS1, state.latestState(1).GetTextureID()},
+                     {kCompS2, state.latestState(2).GetTextureID()},
+                     {kCompS3, state.latestState(3).GetTextureID()}});
+  quad.Draw();
+  fields::unbindUnits({kCompSource, kCompAtlas, kCompS0, kCompS1, kCompS2, kCompS3});
+  glUseProgram(0);
+}
+
+void DebrisSystem::release() {
+  simProgram.FreeGLResources();
+  atlasProgram.FreeGLResources();
+  compositeProgram.FreeGLResources();
+  failed = false;
+  state.release();
+  width = 0;
+  height = 0;
+}
+
+}  // namespace kiln::debris

@@ -1,0 +1,79 @@
+// The debris stage: up to 96 pieces that break off the subject's silhouette,
+// simulated on the GPU, snapshotted into the atlas and composited with the
+// effect's picture into the final frame. The effect's picture is drawn by
+// the main pass into a debris source target that the framework takes from
+// its shared pool; this class owns the three programs (compiled on first
+// use) and the state and atlas targets, and keeps them, pieces and all,
+// until release().
+#pragma once
+
+#include "debris/debris_targets.h"
+#include "debris/materials.h"
+#include "debris/step_clock.h"
+#include "ffgl/program.h"
+
+namespace kiln::debris {
+
+// What one step reads, besides the effect's picture.
+struct DebrisFrame {
+  GLuint source = 0;        // the effect's picture of this frame (debris source target)
+  GLuint physField = 0;     // latest physField: rg body velocity
+  GLuint maskField = 0;     // latest maskField
+  GLuint motionField = 0;   // latest motionField, or 0 when the effect has none
+  float dt = 1.0f / 60.0f;  // the frame step
+  float amount = 0.35f;     // "Debris"
+  float collide = 1.0f;     // "Collide"
+  float ground = 1.0f;      // "Ground"
+  float inertia = 1.0f;     // "Inertia"
+  int materialEntry = 2;    // "Material", rounded
+  int effectPreset = 0;     // the effect's own material for "Auto"
+};
+
+class DebrisSystem {
+ public:
+  // Compiles the simulation, composite and atlas programs when they are
+  // missing. A failed compile releases all three and keeps debris off
+  // (false) until release().
+  bool ensurePrograms();
+
+  // Makes the state and atlas targets once (cleared: every slot free) and
+  // stores the source size; a new size keeps the pieces flying. False when
+  // the size is not positive or a target cannot be made.
+  bool ensureState(int sourceWidth, int sourceHeight);
+
+  // One step: the four simulation passes, the atlas pass, then the
+  // composite into the framebuffer bound at the call, over `viewport`.
+  // Framebuffer bindings are put back after each offscreen pass; the
+  // viewport is `viewport` afterwards. Needs ensurePrograms() and
+  // ensureState() to have succeeded.
+  void run(const DebrisFrame& frame, const GLint viewport[4], const ffglex::FFGLScreenQuad& quad);
+
+  // Deletes the programs and targets and forgets the stored size and the
+  // compile failure; the step clock runs on.
+  void release();
+
+  bool ready() const;
+  bool compileFailed() const { return failed; }
+  const DebrisTargets& targets() const { return state; }
+  const StepClock& clock() const { return steps; }
+  int sourceWidth() const { return width; }
+  int sourceHeight() const { return height; }
+
+ private:
+  void simulate(const DebrisFrame& frame, const Material& m, float seed, float aspect,
+                const ffglex::FFGLScreenQuad& quad);
+  void snapshot(GLuint source, float aspect, const ffglex::FFGLScreenQuad& quad);
+  void composite(const DebrisFrame& frame, const Material& m, float ptime, float aspect,
+                 const ffglex::FFGLScreenQuad& quad);
+
+  ffglex::FFGLShader simProgram;
+  ffglex::FFGLShader atlasProgram;
+  ffglex::FFGLShader compositeProgram;
+  bool failed = false;
+  DebrisTargets state;
+  StepClock steps;
+  int width = 0;
+  int height = 0;
+};
+
+}  // namespace kiln::debris

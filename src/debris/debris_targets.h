@@ -1,0 +1,44 @@
+// The debris state on the GPU: four 96 x 1 RGBA32F state pairs (one texel
+// per piece) and the 384 x 256 RGBA8 atlas pair of snapshots, all sharing
+// one index that names the latest member.
+#pragma once
+
+#include "ffgl/ffglex.h"
+
+namespace kiln::debris {
+
+inline constexpr int kPieceCount = 96;
+inline constexpr int kStateTextureCount = 4;
+// The atlas is a 12 x 8 grid of 32 x 32 tiles, one per piece.
+inline constexpr int kAtlasColumns = 12;
+inline constexpr int kAtlasRows = 8;
+inline constexpr int kTileSize = 32;
+inline constexpr int kAtlasWidth = kAtlasColumns * kTileSize;
+inline constexpr int kAtlasHeight = kAtlasRows * kTileSize;
+static_assert(kAtlasColumns * kAtlasRows == kPieceCount, "one atlas tile per piece");
+
+class DebrisTargets {
+ public:
+  bool exist() const;
+  // Makes, for member 0 and then member 1, the four state targets and the
+  // atlas target and clears all ten to transparent black (every slot free).
+  // On any failure everything is released and the result is false. The
+  // clears leave the viewport and the framebuffer bindings as they were.
+  bool create();
+  void release();
+
+  // State texture k (0..3: s0Tex..s3Tex).
+  const ffglex::FFGLFBO& latestState(int k) const { return states[index][k]; }
+  const ffglex::FFGLFBO& nextState(int k) const { return states[1 - index][k]; }
+  const ffglex::FFGLFBO& latestAtlas() const { return atlases[index]; }
+  const ffglex::FFGLFBO& nextAtlas() const { return atlases[1 - index]; }
+  // After a full step: the members just written become the latest.
+  void flip() { index = 1 - index; }
+
+ private:
+  ffglex::FFGLFBO states[2][kStateTextureCount];
+  ffglex::FFGLFBO atlases[2];
+  int index = 0;
+};
+
+}  // namespace kiln::debris

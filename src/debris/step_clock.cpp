@@ -1,0 +1,28 @@
+#include "debris/step_clock.h"
+
+#include <cmath>
+
+namespace kiln::debris {
+
+namespace {
+// The seed walks the golden ratio over a prime-length cycle of steps.
+constexpr uint64_t kSeedCycle = 9973;
+constexpr float kSeedStride = 0.61803f;
+}  // namespace
+
+float aspectOf(int width, int height) {
+  if (height <= 0) return 1.7778f;
+  return static_cast<float>(width) / static_cast<float>(height);
+}
+
+StepValues StepClock::advance(float dt) {
+  ++counter;
+  ptime = std::fmod(ptime + dt, kParticleTimeWrap);
+  if (!(ptime >= 0.0f)) ptime = 0.0f;  // a negative or non-finite step restarts the clock
+  StepValues v;
+  v.seed = static_cast<float>(counter % kSeedCycle) * kSeedStride + 1.0f;
+  v.ptime = ptime;
+  return v;
+}
+
+}  // namespace kiln::debris
