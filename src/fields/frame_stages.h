@@ -22,9 +22,7 @@ class FrameMarks {
   // Opens the stage's slot (closing the previous one).
   void beginStage(Stage stage) { diagnostics.beginStage(static_cast<int>(stage)); }
   // Closes the last slot; the frame was drawn at w x h with render scale s.
-  void endFrame(int width, int height, float scale) {
-    diagnostics.frameEnd(width, height, scale);
-  }
+  void endFrame(int width, int height, float scale) { diagnostics.frameEnd(width, height, scale); }
   // Deletes the GL queries; part of the GL teardown, with the context current.
   void release() { diagnostics.release(); }
 
