@@ -1,13 +1,32 @@
 #include "brand/brand.h"
 
+#include <array>
+#include <cmath>
 #include <string>
 
 #include "brand/brand_kit.h"
 #include "brand/brand_lines.h"
 #include "brand/brand_params.h"
+#include "brand/brand_tokens.h"
+#include "brand/brand_uniforms.h"
+#include "brand/logo_cache.h"
+#include "brand/logo_files.h"
+#include "fonts/family_folders.h"
 #include "fonts/font_catalogue.h"
+#include "platform/platform.h"
 
 namespace param = kiln::brand::param;
+
+kiln::brand::BrandSources kiln::brand::BrandSources::system() {
+  BrandSources sources;
+  sources.seconds = [] { return static_cast<double>(platform::monotonicNanos()) * 1e-9; };
+  sources.folders = [] { return kiln::fonts::familyFolders(); };
+  sources.localNow = [](std::tm& out) {
+    const std::time_t now = std::time(nullptr);
+    return now != static_cast<std::time_t>(-1) && platform::localTime(now, out);
+  };
+  return sources;
+}
 
 std::vector<std::string> kiln::brand::fontOptionLabels() {
   const auto& catalogue = kiln::fonts::fontCatalogue();
@@ -86,14 +105,104 @@ void Branded<Base>::collectBrandLines(std::vector<std::string>& lines) {
 template <class Base>
 void Branded<Base>::releaseBrandGL() {
   brandTextTexture.releaseStrip();
-  // The logo record is shared through the logo cache; nothing holds one
-  // until logos are loaded, so dropping the pointer is the whole release.
-  logo = nullptr;
+  kiln::brand::releaseLogo(logo);
   hasLogo = false;
   lastLogoPath.clear();
   lastLogoStamp = -1;
   nextLogoCheck = 0.0;
   Base::Clean();
+}
+
+template <class Base>
+void Branded<Base>::refreshLogo() {
+  const auto logoParam = this->GetParam(std::string(param::kLogo));
+  const std::string request = (logoParam != nullptr && logoParam->IsText())
+                                  ? kiln::brand::normaliseLogoPath(logoParam->GetText())
+                                  : std::string();
+  const double now = brandSources.seconds ? brandSources.seconds() : 0.0;
+  if (request == lastLogoRequest && logo != nullptr && now < nextLogoCheck) return;
+  lastLogoRequest = request;
+  nextLogoCheck = now + kiln::brand::kLogoCheckSeconds;
+
+  const kiln::brand::LogoFile file = kiln::brand::resolveLogoFile(
+      request, request.empty() && brandSources.folders ? brandSources.folders()
+                                                       : std::vector<std::string>());
+  if (logo == nullptr || file.path != lastLogoPath || file.stamp != lastLogoStamp) {
+    lastLogoPath = file.path;
+    lastLogoStamp = file.stamp;
+    kiln::brand::releaseLogo(logo);
+    logo = kiln::brand::acquireLogo(file.path, file.stamp);
+  }
+  hasLogo = logo->loaded;
+  logoAspect = logo->aspect;
+  logoTexHeight = logo->texHeight;
+}
+
+template <class Base>
+void Branded<Base>::bindBrand(GLuint program) {
+  using namespace kiln::brand;
+  std::vector<std::string> lines;
+  collectBrandLines(lines);
+  if (lines.size() > kMaxBrandLines) lines.resize(kMaxBrandLines);
+
+  std::tm local{};
+  const bool known = brandSources.localNow && brandSources.localNow(local);
+  const ClockText clockTexts = clockText(known ? &local : nullptr);
+  for (std::string& line : lines) expandBrandTokens(line, clockTexts);
+
+  const auto& catalogue = kiln::fonts::fontCatalogue();
+  const auto font = this->GetParam(std::string(param::kFont));
+  const size_t fontIndex =
+      kiln::fonts::resolveFontIndex(font != nullptr ? font->GetValue() : 0.0, catalogue.size());
+
+  brandTextTexture.ensureStrip(kBrandStripWidth, kBrandRowHeight, kMaxBrandLines);
+  std::array<float, 4 * kMaxBrandLines> rows{};
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const float width =
+        catalogue.empty()
+            ? 0.0f
+            : brandTextTexture.drawRow(static_cast<int>(i), catalogue[fontIndex], lines[i]);
+    const std::array<float, 4> entry = brandRowEntry(static_cast<int>(i), width);
+    std::copy(entry.begin(), entry.end(), rows.begin() + 4 * i);
+  }
+
+  refreshLogo();
+
+  const auto uniform = [program](const char* name) { return glGetUniformLocation(program, name); };
+  glActiveTexture(GL_TEXTURE0 + kBrandTextUnit);
+  glBindTexture(GL_TEXTURE_2D, brandTextTexture.texture());
+  glUniform1i(uniform("brandTex"), kBrandTextUnit);
+  glActiveTexture(GL_TEXTURE0 + kLogoTextureUnit);
+  glBindTexture(GL_TEXTURE_2D, logo != nullptr ? logo->texture : 0);
+  glUniform1i(uniform("brandLogo"), kLogoTextureUnit);
+  glActiveTexture(GL_TEXTURE1);
+
+  glUniform4fv(uniform("brandRow"), kMaxBrandLines, rows.data());
+  glUniform1i(uniform("brandLines"), static_cast<GLint>(lines.size()));
+
+  const auto value = [this](const char* name, float fallback) {
+    const auto p = this->GetParam(std::string(name));
+    return p != nullptr ? p->GetValue() : fallback;
+  };
+  LogoSettings settings;
+  settings.place = static_cast<float>(std::lround(value(param::kLogoPlace, 0.0f)));
+  settings.size = value(param::kLogoSize, 1.0f);
+  settings.x = value(param::kLogoX, 0.0f);
+  settings.y = value(param::kLogoY, 0.0f);
+  settings.opacity = value(param::kLogoOpacity, 1.0f);
+  const std::array<float, 4> info = brandLogoInfo(hasLogo, logoAspect, settings);
+  const std::array<float, 4> pos = brandLogoPos(logoTexHeight, settings);
+  glUniform4fv(uniform("brandLogoInfo"), 1, info.data());
+  glUniform4fv(uniform("brandLogoPos"), 1, pos.data());
+}
+
+template <class Base>
+void Branded<Base>::unbindBrand() {
+  glActiveTexture(GL_TEXTURE0 + kiln::brand::kBrandTextUnit);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0 + kiln::brand::kLogoTextureUnit);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE1);
 }
 
 template class Branded<FXBase>;

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,20 @@ struct TextLineSource {
 
 // One shared, reference-counted logo texture (owned by the logo cache).
 struct LogoTexture;
+
+// What the layer reads from the machine, injectable for tests: a monotonic
+// clock (seconds), the effect-family folders in order, and the local time.
+struct BrandSources {
+  std::function<double()> seconds;
+  std::function<std::vector<std::string>()> folders;
+  std::function<bool(std::tm&)> localNow;  // false when the time is unknown
+
+  // The real clock, familyFolders() and the system's local time.
+  static BrandSources system();
+};
+
+// The logo is looked for again at most this often while "Logo" is unchanged.
+inline constexpr double kLogoCheckSeconds = 2.0;
 
 // Entries of a "Font" option: the font catalogue's labels, in its order.
 std::vector<std::string> fontOptionLabels();
@@ -50,6 +66,20 @@ class Branded : public Base {
   // Drops every GL object of the layer and forces a logo reload on the next
   // frame, then runs the framework's teardown.
   void releaseBrandGL();
+
+  // Before the main draw, with `program` (the main program) in use: brand
+  // lines into the brand text strip (units 14), the logo (unit 13) and the
+  // brand uniforms. Unit 1 is left active.
+  void bindBrand(GLuint program) override;
+  // After the main draw: units 14 and 13 unbound, unit 1 active.
+  void unbindBrand() override;
+
+  // Decides which logo file to show (at most one file-system check every
+  // kLogoCheckSeconds while "Logo" is unchanged) and takes its shared
+  // texture when the file or its stamp changed. Needs the GL context.
+  void refreshLogo();
+
+  kiln::brand::BrandSources brandSources = kiln::brand::BrandSources::system();
 
   std::string brandTextParam;  // feeds the lines when textSources is empty
   std::vector<kiln::brand::TextLineSource> textSources;

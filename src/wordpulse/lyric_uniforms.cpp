@@ -19,4 +19,10 @@ void setPixelFontUniforms(ffglex::FFGLShader& program) {
   glUniform1f(program.FindUniform("fontOn"), 0.0f);
 }
 
+void setRealFontUniforms(ffglex::FFGLShader& program, const std::array<float, 4 * kMaxWords>& uv) {
+  glUniform4fv(program.FindUniform("wordUV"), kMaxWords, uv.data());
+  glUniform1f(program.FindUniform("fontOn"), 1.0f);
+  glUniform1i(program.FindUniform("wordTex"), kWordTextureUnit);
+}
+
 }  // namespace kiln::wordpulse

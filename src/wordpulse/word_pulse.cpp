@@ -7,6 +7,7 @@
 #include "fonts/font_catalogue.h"
 #include "wordpulse/lyric_shader.h"
 #include "wordpulse/lyric_uniforms.h"
+#include "wordpulse/word_strip.h"
 #include "wordpulse/wordpulse_params.h"
 
 namespace kiln::wordpulse {
@@ -41,7 +42,7 @@ WordPulse::WordPulse() {
 WordPulse::~WordPulse() = default;
 
 void WordPulse::Clean() {
-  // The word strip is released here once real fonts draw into one.
+  wordStrip.releaseStrip();
   Branded<FXBase>::Clean();
 }
 
@@ -67,8 +68,26 @@ void WordPulse::beforeDraw() {
 }
 
 bool WordPulse::drawRealFontWords(size_t fontIndex, const std::vector<std::string>& words) {
-  // No word strip yet: real fonts show the pixel letters.
-  return false;
+  const auto& catalogue = fonts::fontCatalogue();
+  if (fontIndex >= catalogue.size()) return false;
+  wordStrip.ensureStrip(kWordStripWidth, kWordStripRowHeight, kWordStripRows);
+  if (wordStrip.texture() == 0) return false;
+
+  // Rows re-render only when their word or the font changed.
+  std::array<float, 4 * kMaxWords> uv{};
+  const size_t count = std::min(words.size(), static_cast<size_t>(kMaxWords));
+  for (size_t i = 0; i < count; ++i) {
+    const int row = static_cast<int>(i);
+    const float width = wordStrip.drawRow(row, catalogue[fontIndex], realFontText(words[i]));
+    const std::array<float, 4> rect = wordRect(row, width);
+    std::copy(rect.begin(), rect.end(), uv.begin() + 4 * i);
+  }
+
+  glActiveTexture(GL_TEXTURE0 + kWordTextureUnit);
+  glBindTexture(GL_TEXTURE_2D, wordStrip.texture());
+  glActiveTexture(GL_TEXTURE1);
+  setRealFontUniforms(shader, uv);
+  return true;
 }
 
 void WordPulse::afterDraw() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "brand/brand.h"
+#include "text/text_strip.h"
 #include "wordpulse/word_layout.h"
 
 namespace kiln::wordpulse {
@@ -30,8 +31,12 @@ class WordPulse : public Branded<FXBase> {
  private:
   LogoState logoState() const;
   // Real-font words into the word strip and its uniforms; false when no
-  // strip could be drawn, and the pixel letters stand in.
+  // strip could be made, and the pixel letters stand in.
   bool drawRealFontWords(size_t fontIndex, const std::vector<std::string>& words);
+
+  // One row per word in the chosen real font; no texture until the first
+  // frame with a real font, released by Clean only.
+  kiln::text::TextStrip wordStrip;
 };
 
 }  // namespace kiln::wordpulse

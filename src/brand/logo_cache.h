@@ -1,0 +1,68 @@
+// Logo textures shared by every brand layer of the process that shows the
+// same file (same path and stamp) in the same GL context. A record is
+// reference-counted under the cache's mutex; decoding and uploading happen
+// outside it. GL objects are made and deleted on the render thread only.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "brand/logo_picture.h"
+#include "ffgl/gl.h"
+
+namespace kiln::brand {
+
+inline constexpr int kLogoTextureUnit = 13;
+
+struct LogoTexture {
+  void* context = nullptr;  // the GL context current when the record was made
+  std::string path;         // resolved file; "" when none was found
+  int64_t stamp = 0;        // fileStamp when it was read; 0 = no file
+  GLuint texture = 0;       // the logo, or a 1 x 1 transparent texel after a failed load
+  int32_t texHeight = 1;    // texture height in texels
+  float aspect = 1.0f;      // width / height of the decoded picture, before reduction
+  bool loaded = false;      // the picture was decoded and uploaded
+  int32_t refs = 1;         // brand layers holding the record
+};
+
+// The process-wide list of records. Created on first use, never destroyed.
+class LogoTextureCache {
+ public:
+  // A record of `context`, `path` and `stamp` whose texture is still a
+  // texture of the current context, with one more reference; null when there
+  // is none. Makes one GL query per candidate.
+  LogoTexture* share(void* context, const std::string& path, int64_t stamp);
+  // Lists a new record (holding its first reference).
+  void add(LogoTexture* record);
+  // Drops one reference; true when it was the last, and the record is then
+  // off the list and the caller's to free.
+  bool drop(LogoTexture* record);
+
+  size_t size() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<LogoTexture*> records_;
+};
+
+LogoTextureCache& logoTextureCache();
+
+// Uploads premultiplied RGBA8 texels (top row first) to a new mipmapped
+// texture on unit 13 (trilinear, clamped), unbinds it there and leaves unit 1
+// active. Saves and restores the unpack alignment.
+GLuint uploadLogoTexture(const uint8_t* pixels, int width, int height);
+
+// Steps 7 and 8 of a logo refresh, in the current GL context: the shared
+// record for (path, stamp), or a new one loaded from the file (stamp 0 or any
+// failure gives the 1 x 1 transparent texture with loaded false). Never null.
+LogoTexture* acquireLogo(const std::string& path, int64_t stamp);
+
+// Drops the holder's reference and sets `logo` to null. The last holder
+// frees the record and deletes its texture; the texture is deleted only
+// when the record's own context is current, since a texture name means
+// nothing in another context.
+void releaseLogo(LogoTexture*& logo);
+
+}  // namespace kiln::brand
