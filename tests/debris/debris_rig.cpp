@@ -1,0 +1,145 @@
+#include "debris_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace kiln::debris::testing {
+
+namespace {
+
+GLuint linearTexture(const Grid& g) {
+  const GLuint t =
+      framework::testing::makeTexture(g.width, g.height, GL_RGBA32F, GL_FLOAT, g.texels.data());
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return t;
+}
+
+void deleteTexture(GLuint& t) {
+  if (t != 0) glDeleteTextures(1, &t);
+  t = 0;
+}
+
+uint8_t toByte(float v) {
+  return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+}  // namespace
+
+void DebrisRig::setUp(int width, int height) {
+  w = width;
+  h = height;
+  ASSERT_TRUE(quad.Initialise());
+  ASSERT_TRUE(sourceTarget.Create(w, h, GL_RGBA8));
+  ASSERT_TRUE(out.Create(w, h, GL_RGBA32F));
+  ASSERT_TRUE(debris.ensurePrograms());
+  ASSERT_TRUE(debris.ensureState(w, h));
+}
+
+void DebrisRig::tearDown() {
+  debris.release();
+  quad.Release();
+  sourceTarget.Release();
+  out.Release();
+  deleteTexture(fieldTexture);
+  deleteTexture(physTexture);
+  deleteTexture(motionTexture);
+}
+
+void DebrisRig::setFields(const Grid& field, const Grid& phys, const Grid* motion) {
+  deleteTexture(fieldTexture);
+  deleteTexture(physTexture);
+  deleteTexture(motionTexture);
+  fieldTexture = linearTexture(field);
+  physTexture = linearTexture(phys);
+  if (motion != nullptr) motionTexture = linearTexture(*motion);
+}
+
+void DebrisRig::setSource(const Grid& picture) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(w) * h * 4);
+  source = Grid(w, h, [&](float u, float v) {
+    const Vec4 c = picture.sample(u, v);
+    return Vec4{toByte(c[0]) / 255.0f, toByte(c[1]) / 255.0f, toByte(c[2]) / 255.0f,
+                toByte(c[3]) / 255.0f};
+  });
+  for (size_t i = 0; i < source.texels.size(); ++i)
+    for (int c = 0; c < 4; ++c) bytes[i * 4 + c] = toByte(source.texels[i][c]);
+  glBindTexture(GL_TEXTURE_2D, sourceTarget.GetTextureID());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void DebrisRig::setState(const std::vector<Piece>& pieces) {
+  ASSERT_EQ(pieces.size(), static_cast<size_t>(kPieceCount));
+  for (int k = 0; k < kStateTextureCount; ++k) {
+    std::vector<Vec4> row(kPieceCount);
+    for (int i = 0; i < kPieceCount; ++i) {
+      const Piece& p = pieces[i];
+      row[i] = k == 0 ? p.s0 : k == 1 ? p.s1 : k == 2 ? p.s2 : p.s3;
+    }
+    glBindTexture(GL_TEXTURE_2D, debris.targets().latestState(k).GetTextureID());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPieceCount, 1, GL_RGBA, GL_FLOAT, row.data());
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+std::vector<Piece> DebrisRig::state() const {
+  std::vector<Piece> pieces(kPieceCount);
+  for (int k = 0; k < kStateTextureCount; ++k) {
+    const ffglex::FFGLFBO& t = debris.targets().latestState(k);
+    const auto row = framework::testing::readTexels(t.GetGLID(), kPieceCount, 1);
+    for (int i = 0; i < kPieceCount; ++i) {
+      Vec4& dst = k == 0   ? pieces[i].s0
+                  : k == 1 ? pieces[i].s1
+                  : k == 2 ? pieces[i].s2
+                           : pieces[i].s3;
+      dst = row[i];
+    }
+  }
+  return pieces;
+}
+
+void DebrisRig::setTile(int piece, const Vec4& colour) {
+  std::vector<uint8_t> bytes(kTileSize * kTileSize * 4);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = toByte(colour[i % 4]);
+  glBindTexture(GL_TEXTURE_2D, debris.targets().latestAtlas().GetTextureID());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, (piece % kAtlasColumns) * kTileSize,
+                  (piece / kAtlasColumns) * kTileSize, kTileSize, kTileSize, GL_RGBA,
+                  GL_UNSIGNED_BYTE, bytes.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+std::vector<Vec4> DebrisRig::atlas() const {
+  const ffglex::FFGLFBO& t = debris.targets().latestAtlas();
+  return framework::testing::readTexels(t.GetGLID(), kAtlasWidth, kAtlasHeight);
+}
+
+void DebrisRig::step(DebrisFrame frame) {
+  frame.source = sourceTarget.GetTextureID();
+  frame.physField = physTexture;
+  frame.maskField = fieldTexture;
+  frame.motionField = motionTexture;
+  ffglex::ScopedFBOBinding bind(out.GetGLID());
+  const GLint viewport[4] = {0, 0, w, h};
+  glViewport(0, 0, w, h);
+  debris.run(frame, viewport, quad);
+}
+
+std::vector<Vec4> DebrisRig::output() const {
+  return framework::testing::readTexels(out.GetGLID(), w, h);
+}
+
+Vec4 DebrisRig::outputAt(float u, float v) const {
+  const auto all = output();
+  const int x = std::clamp(static_cast<int>(u * w), 0, w - 1);
+  const int y = std::clamp(static_cast<int>(v * h), 0, h - 1);
+  return all[static_cast<size_t>(y) * w + x];
+}
+
+}  // namespace kiln::debris::testing

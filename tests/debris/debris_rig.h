@@ -1,0 +1,93 @@
+// A debris system on llvmpipe with everything around it under the test's
+// control: field textures from CPU grids (linear filtering, as the real
+// fields have), an RGBA8 source picture, state uploaded and read back
+// directly, and an RGBA32F output so that the composite's values are seen
+// unclamped.
+#pragma once
+
+#include <cmath>
+#include <vector>
+
+#include "debris/debris_system.h"
+#include "gl_support.h"
+#include "sim_reference.h"
+
+namespace kiln::debris::testing {
+
+class DebrisRig {
+ public:
+  // Programs, state and targets for a w x h source and output.
+  void setUp(int w, int h);
+  void tearDown();
+
+  // Field, physics and (optional) motion textures from CPU grids.
+  void setFields(const Grid& field, const Grid& phys, const Grid* motion);
+  // The effect's picture (premultiplied), stored as RGBA8; sourceGrid()
+  // returns what the GPU holds.
+  void setSource(const Grid& picture);
+  const Grid& sourceGrid() const { return source; }
+
+  void setState(const std::vector<Piece>& pieces);
+  std::vector<Piece> state() const;
+  // Atlas tile of piece i filled with one premultiplied colour.
+  void setTile(int piece, const Vec4& colour);
+  // The latest atlas, rows bottom first.
+  std::vector<Vec4> atlas() const;
+
+  // One step: the frame's textures are filled in; the composite goes to the
+  // RGBA32F output.
+  void step(DebrisFrame frame);
+  std::vector<Vec4> output() const;
+  Vec4 outputAt(float u, float v) const;
+
+  DebrisSystem& system() { return debris; }
+  int width() const { return w; }
+  int height() const { return h; }
+  bool hasMotion() const { return motionTexture != 0; }
+
+ private:
+  DebrisSystem debris;
+  ffglex::FFGLScreenQuad quad;
+  ffglex::FFGLFBO sourceTarget;
+  ffglex::FFGLFBO out;
+  Grid source{1, 1, [](float, float) { return Vec4{}; }};
+  GLuint fieldTexture = 0, physTexture = 0, motionTexture = 0;
+  int w = 0, h = 0;
+};
+
+// Number of texels that are not a valid premultiplied colour (a NaN or
+// infinite component, alpha outside 0..1, a colour channel outside 0..alpha).
+inline int invalidPremultiplied(const std::vector<Vec4>& texels) {
+  int bad = 0;
+  for (const Vec4& t : texels) {
+    bool ok = std::isfinite(t[0]) && std::isfinite(t[1]) && std::isfinite(t[2]) &&
+              std::isfinite(t[3]) && t[3] >= 0.0f && t[3] <= 1.0f;
+    for (int c = 0; ok && c < 3; ++c) ok = t[c] >= 0.0f && t[c] <= t[3];
+    bad += !ok;
+  }
+  return bad;
+}
+
+// Reference inputs for one step the rig ran with `frame` and `seed`.
+inline SimInputs inputsFor(const DebrisRig& rig, const DebrisFrame& frame, const Grid& field,
+                           const Grid& phys, const Grid* motion, float seed) {
+  SimInputs u;
+  u.field = &field;
+  u.phys = &phys;
+  u.motion = motion;
+  u.source = &rig.sourceGrid();
+  u.dt = frame.dt;
+  u.amount = frame.amount;
+  u.inertia = frame.inertia;
+  u.seed = seed;
+  u.aspect = static_cast<float>(rig.width()) / static_cast<float>(rig.height());
+  u.collide = frame.collide;
+  u.ground = frame.ground;
+  u.m = material(presetIndexFor(frame.materialEntry, frame.effectPreset));
+  return u;
+}
+
+// Seed of the n-th step of a fresh system (n from 1).
+inline float seedOfStep(int n) { return static_cast<float>(n % 9973) * 0.61803f + 1.0f; }
+
+}  // namespace kiln::debris::testing
