@@ -41,7 +41,14 @@ class TestBranded : public Branded<FXBase> {
   void setText(const std::string& name, const std::string& text) {
     GetParam(name)->SetText(text.c_str());
   }
+  using Branded<FXBase>::bindBrand;
+  using Branded<FXBase>::brandSources;
+  using Branded<FXBase>::brandTextTexture;
   using Branded<FXBase>::Clean;
+  using Branded<FXBase>::logo;
+  using Branded<FXBase>::logoTexHeight;
+  using Branded<FXBase>::refreshLogo;
+  using Branded<FXBase>::unbindBrand;
   using Branded<FXBase>::hasLogo;
   using Branded<FXBase>::lastLogoPath;
   using Branded<FXBase>::lastLogoRequest;

@@ -1,0 +1,342 @@
+// The brand layer's logo and brand uniforms on llvmpipe: refreshLogo with
+// injected family folders and clock, every kind of bad file, textures shared
+// between layers and contexts, and what bindBrand hands the main program.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "brand/brand_params.h"
+#include "brand/brand_uniforms.h"
+#include "brand/logo_cache.h"
+#include "ffgl/ffglex.h"
+#include "ffgl/program.h"
+#include "fonts/font_catalogue.h"
+#include "host/gl_context.h"
+#include "picture_files.h"
+#include "test_branded.h"
+#include "text/text_strip.h"
+
+namespace kiln::brand::testing {
+namespace {
+
+// Reads the RGBA8 texels of level `level` of a texture, top row first.
+std::vector<uint8_t> textureTexels(GLuint texture, int level, int* width, int* height) {
+  GLint binding = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, height);
+  std::vector<uint8_t> texels(static_cast<size_t>(*width) * *height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(binding));
+  return texels;
+}
+
+class GlLogo : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    context = host::GLContext::create(&error).release();
+    ASSERT_NE(context, nullptr) << error;
+  }
+  static void TearDownTestSuite() {
+    delete context;
+    context = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(context->makeCurrent());
+  }
+
+  // A layer that sees only `folders` and the test's clock.
+  std::unique_ptr<TestBranded> layer(std::vector<std::string> folders = {},
+                                     const BrandedOptions& o = {}) {
+    auto fx = std::make_unique<TestBranded>(o);
+    fx->brandSources.seconds = [this] { return now; };
+    fx->brandSources.folders = [folders] { return folders; };
+    fx->brandSources.localNow = [](std::tm&) { return false; };
+    return fx;
+  }
+  static void setLogo(TestBranded& fx, const std::string& path) { fx.setText(param::kLogo, path); }
+
+  static host::GLContext* context;
+  double now = 100.0;
+};
+
+host::GLContext* GlLogo::context = nullptr;
+
+// The fallback: a 1 x 1 transparent texture, no logo.
+void expectFallback(TestBranded& fx, const std::string& what) {
+  SCOPED_TRACE(what);
+  ASSERT_NE(fx.logo, nullptr);
+  EXPECT_FALSE(fx.hasLogo);
+  EXPECT_EQ(fx.logoTexHeight, 1);
+  EXPECT_EQ(fx.logoAspect, 1.0f);
+  int w = 0, h = 0;
+  EXPECT_EQ(textureTexels(fx.logo->texture, 0, &w, &h), (std::vector<uint8_t>{0, 0, 0, 0}));
+  EXPECT_EQ(w, 1);
+  EXPECT_EQ(h, 1);
+}
+
+TEST_F(GlLogo, DiscoveryFollowsTheFileAfterTheThrottle) {
+  ScratchDir first, second;
+  const auto file = second.path() / "logo.png";
+  writeBytes(file, encodePng(4, 2, flatPicture(4, 2, 255, 0, 0, 255)));
+  auto fx = layer({first.folder(), second.folder()});
+
+  fx->refreshLogo();
+  EXPECT_TRUE(fx->hasLogo);
+  EXPECT_EQ(fx->logoAspect, 2.0f);
+  EXPECT_EQ(fx->logoTexHeight, 2);
+  EXPECT_EQ(fx->lastLogoPath, second.folder() + "logo.png");
+  const LogoTexture* before = fx->logo;
+
+  // A new picture with a new modification time: unseen for two seconds.
+  const auto stamp = std::filesystem::last_write_time(file);
+  writeBytes(file, encodePng(8, 2, flatPicture(8, 2, 0, 0, 255, 255)));
+  std::filesystem::last_write_time(file, stamp + std::chrono::seconds(3));
+  now += 1.9;
+  fx->refreshLogo();
+  EXPECT_EQ(fx->logo, before);
+  EXPECT_EQ(fx->logoAspect, 2.0f);
+  now += 0.2;
+  fx->refreshLogo();
+  EXPECT_EQ(fx->logoAspect, 4.0f);
+  int w = 0, h = 0;
+  const std::vector<uint8_t> texels = textureTexels(fx->logo->texture, 0, &w, &h);
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(std::vector<uint8_t>(texels.begin(), texels.begin() + 4),
+            (std::vector<uint8_t>{0, 0, 255, 255}));
+
+  // A changed request is looked at at once; a missing file is no logo.
+  setLogo(*fx, (first.path() / "missing.png").string());
+  now += 0.1;
+  fx->refreshLogo();
+  expectFallback(*fx, "missing explicit file");
+  fx->Clean();
+}
+
+TEST_F(GlLogo, BadFilesGiveTheTransparentFallback) {
+  ScratchDir dir;
+  const std::vector<uint8_t> red = flatPicture(6, 3, 255, 0, 0, 255);
+  const std::string png = encodePng(6, 3, red);
+  const std::string jpeg = encodeJpeg(6, 3, red);
+  writeBytes(dir.path() / "empty.png", "");
+  writeBytes(dir.path() / "huge.png", png);
+  std::filesystem::resize_file(dir.path() / "huge.png", 64u << 20);  // one byte past the limit
+  writeBytes(dir.path() / "corrupt.png", png.substr(0, 16) + std::string(200, '\x5A'));
+  writeBytes(dir.path() / "notes.png", "This is a text file.\n");
+  writeBytes(dir.path() / "cut.png", png.substr(0, png.size() / 2));
+  writeBytes(dir.path() / "logo.jpg", jpeg);
+  writeBytes(dir.path() / "truncated.jpg", jpeg.substr(0, jpeg.size() / 2));
+  writeBytes(dir.path() / "deep.png", encodePng(6, 3, red, true));
+  std::filesystem::create_directory(dir.path() / "folder.png");
+
+  auto fx = layer();
+  for (const char* name :
+       {"empty.png", "huge.png", "corrupt.png", "notes.png", "cut.png", "folder.png"}) {
+    setLogo(*fx, (dir.path() / name).string());
+    fx->refreshLogo();
+    expectFallback(*fx, name);
+  }
+  // The right picture: 16-bit PNG and JPEG.
+  for (const char* name : {"deep.png", "logo.jpg"}) {
+    SCOPED_TRACE(name);
+    setLogo(*fx, (dir.path() / name).string());
+    fx->refreshLogo();
+    EXPECT_TRUE(fx->hasLogo);
+    EXPECT_EQ(fx->logoAspect, 2.0f);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> texels = textureTexels(fx->logo->texture, 0, &w, &h);
+    EXPECT_NEAR(texels[0], 255, 3);
+    EXPECT_NEAR(texels[1], 0, 3);
+    EXPECT_EQ(texels[3], 255);
+  }
+  // A truncated JPEG decodes to a 6 x 3 picture or falls back; either way a
+  // texture of a sane shape.
+  setLogo(*fx, (dir.path() / "truncated.jpg").string());
+  fx->refreshLogo();
+  ASSERT_NE(fx->logo, nullptr);
+  EXPECT_TRUE(fx->hasLogo ? fx->logoTexHeight == 3 : fx->logoTexHeight == 1);
+  EXPECT_TRUE(glIsTexture(fx->logo->texture));
+  fx->Clean();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(GlLogo, LargePictureIsReducedWithMipmaps) {
+  ScratchDir dir;
+  writeBytes(dir.path() / "wide.png",
+             encodePng(5000, 1000, flatPicture(5000, 1000, 255, 255, 255, 128)));
+  auto fx = layer();
+  setLogo(*fx, (dir.path() / "wide.png").string());
+  fx->refreshLogo();
+  EXPECT_TRUE(fx->hasLogo);
+  EXPECT_EQ(fx->logoAspect, 5.0f);
+  EXPECT_EQ(fx->logoTexHeight, 333);
+  int w = 0, h = 0;
+  std::vector<uint8_t> texels = textureTexels(fx->logo->texture, 0, &w, &h);
+  EXPECT_EQ(w, 1666);
+  EXPECT_EQ(h, 333);
+  EXPECT_EQ(std::vector<uint8_t>(texels.begin(), texels.begin() + 4),
+            (std::vector<uint8_t>{128, 128, 128, 128}));  // premultiplied
+  texels = textureTexels(fx->logo->texture, 8, &w, &h);
+  EXPECT_EQ(w, 6);
+  EXPECT_EQ(h, 1);
+  fx->Clean();
+}
+
+TEST_F(GlLogo, LayersShareTexturesPerContext) {
+  ScratchDir dir;
+  writeBytes(dir.path() / "logo.png", encodePng(2, 2, flatPicture(2, 2, 0, 255, 0, 255)));
+  const size_t records = logoTextureCache().size();
+  auto a = layer({dir.folder()});
+  auto b = layer({dir.folder()});
+  a->refreshLogo();
+  b->refreshLogo();
+  ASSERT_NE(a->logo, nullptr);
+  EXPECT_EQ(a->logo, b->logo);
+  EXPECT_EQ(a->logo->refs, 2);
+  EXPECT_EQ(logoTextureCache().size(), records + 1);
+  const GLuint shared = a->logo->texture;
+
+  // Tearing one layer down keeps the other's logo.
+  a->Clean();
+  EXPECT_EQ(a->logo, nullptr);
+  EXPECT_TRUE(glIsTexture(shared));
+  EXPECT_EQ(b->logo->refs, 1);
+
+  {
+    // Another context gets its own record and texture.
+    std::string error;
+    auto other = host::GLContext::create(&error);
+    ASSERT_NE(other, nullptr) << error;
+    auto c = layer({dir.folder()});
+    c->refreshLogo();
+    EXPECT_NE(c->logo, b->logo);
+    EXPECT_EQ(c->logo->context, other->handle());
+    EXPECT_TRUE(c->hasLogo);
+    EXPECT_EQ(logoTextureCache().size(), records + 2);
+
+    // GL teardown, then a new context: the first frame loads it again.
+    c->Clean();
+    EXPECT_FALSE(c->hasLogo);
+    ASSERT_TRUE(context->makeCurrent());
+    c->refreshLogo();
+    EXPECT_TRUE(c->hasLogo);
+    EXPECT_EQ(c->logo, b->logo);  // the record of this context, shared again
+    EXPECT_EQ(b->logo->refs, 2);
+    c->Clean();
+  }
+  ASSERT_TRUE(context->makeCurrent());
+  b->Clean();
+  EXPECT_FALSE(glIsTexture(shared));
+  EXPECT_EQ(logoTextureCache().size(), records);
+}
+
+// The brand uniforms a main program receives, read back from GL.
+class GlBindBrand : public GlLogo {
+ protected:
+  void compile(TestBranded& fx) {
+    ASSERT_TRUE(program.Compile(ffglex::EffectVertexShader(), fx.BuildMainFragmentText()));
+  }
+  void TearDown() override { program.FreeGLResources(); }
+
+  std::array<float, 4> vec4(const char* name) {
+    std::array<float, 4> v{};
+    glGetUniformfv(program.GetGLID(), program.FindUniform(name), v.data());
+    return v;
+  }
+  int integer(const char* name) {
+    GLint v = -1;
+    glGetUniformiv(program.GetGLID(), program.FindUniform(name), &v);
+    return v;
+  }
+  std::array<float, 4> row(int i) { return vec4(("brandRow[" + std::to_string(i) + "]").c_str()); }
+
+  ffglex::FFGLShader program;
+};
+
+const char* const kUsesEveryBrandUniform = R"glsl(
+void main()
+{
+    vec4 acc = brandLogoInfo + brandLogoPos + vec4(float(brandLines));
+    for (int k = 0; k < 16; ++k) acc += brandRow[k];
+    acc += texture(brandTex, i_uv) + texture(brandLogo, i_uv);
+    fragColor = acc;
+}
+)glsl";
+
+TEST_F(GlBindBrand, LinesTokensAndLogoUniforms) {
+  BrandedOptions o;
+  o.source = kUsesEveryBrandUniform;
+  o.textParamName = "Brand_Text";
+  auto fx = layer({}, o);
+  fx->brandSources.localNow = [](std::tm& t) {
+    t = std::tm{};
+    t.tm_hour = 9;
+    t.tm_min = 5;
+    t.tm_sec = 7;
+    t.tm_mday = 4;
+    t.tm_mon = 2;
+    t.tm_year = 125;
+    return true;
+  };
+  std::string text = "Now {TIME} {TIME}|{DATE}|";
+  for (int i = 3; i < 20; ++i) text += "|L" + std::to_string(i);
+  fx->setText("Brand_Text", text);
+  fx->setText(param::kLogo, "/nonexistent/logo.png");
+  fx->GetParam(std::string(param::kLogoPlace))->SetFloat(1.6f);
+  compile(*fx);
+
+  program.Use();
+  fx->bindBrand(program.GetGLID());
+  GLint active = 0;
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+  EXPECT_EQ(active, GL_TEXTURE1);
+
+  EXPECT_EQ(integer("brandLines"), 16);
+  EXPECT_EQ(integer("brandTex"), 14);
+  EXPECT_EQ(integer("brandLogo"), 13);
+  // No "Font" parameter: entry 0, the pixel font, with the tokens expanded.
+  const auto& pixel = fonts::fontCatalogue()[0];
+  std::vector<uint8_t> scratch;
+  const std::vector<std::string> expected = {"Now 09:05:07 09:05:07", "04/03/2025", ""};
+  for (int i = 0; i < 16; ++i) {
+    const std::string line = i < 3 ? expected[i] : "L" + std::to_string(i);
+    const int width = text::composeRow(pixel, line, 2048, 64, scratch);
+    EXPECT_EQ(row(i), brandRowEntry(i, static_cast<float>(width))) << line;
+  }
+  EXPECT_EQ(row(2)[0], 1 / 2048.0f);  // the empty line
+
+  // No logo file: the fallback record's values; placement 1.6 sent as 2.
+  EXPECT_EQ(vec4("brandLogoInfo"), (std::array<float, 4>{0, 1, 2, 1}));
+  EXPECT_EQ(vec4("brandLogoPos"), (std::array<float, 4>{0, 0, 1, 1}));
+
+  GLint bound = 0;
+  glActiveTexture(GL_TEXTURE14);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(static_cast<GLuint>(bound), fx->brandTextTexture.texture());
+  glActiveTexture(GL_TEXTURE13);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(static_cast<GLuint>(bound), fx->logo->texture);
+
+  fx->unbindBrand();
+  for (GLenum unit : {GL_TEXTURE13, GL_TEXTURE14}) {
+    glActiveTexture(unit);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
+  }
+  glActiveTexture(GL_TEXTURE1);
+  glUseProgram(0);
+  fx->Clean();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
+}  // namespace kiln::brand::testing
