@@ -75,7 +75,7 @@ void DebrisRig::setSource(const Grid& picture) {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void DebrisRig::setState(const std::vector<Piece>& pieces) {
+void writeState(const DebrisTargets& targets, const std::vector<Piece>& pieces) {
   ASSERT_EQ(pieces.size(), static_cast<size_t>(kPieceCount));
   for (int k = 0; k < kStateTextureCount; ++k) {
     std::vector<Vec4> row(kPieceCount);
@@ -83,16 +83,16 @@ void DebrisRig::setState(const std::vector<Piece>& pieces) {
       const Piece& p = pieces[i];
       row[i] = k == 0 ? p.s0 : k == 1 ? p.s1 : k == 2 ? p.s2 : p.s3;
     }
-    glBindTexture(GL_TEXTURE_2D, debris.targets().latestState(k).GetTextureID());
+    glBindTexture(GL_TEXTURE_2D, targets.latestState(k).GetTextureID());
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kPieceCount, 1, GL_RGBA, GL_FLOAT, row.data());
   }
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-std::vector<Piece> DebrisRig::state() const {
+std::vector<Piece> readState(const DebrisTargets& targets) {
   std::vector<Piece> pieces(kPieceCount);
   for (int k = 0; k < kStateTextureCount; ++k) {
-    const ffglex::FFGLFBO& t = debris.targets().latestState(k);
+    const ffglex::FFGLFBO& t = targets.latestState(k);
     const auto row = framework::testing::readTexels(t.GetGLID(), kPieceCount, 1);
     for (int i = 0; i < kPieceCount; ++i) {
       Vec4& dst = k == 0   ? pieces[i].s0
@@ -104,6 +104,10 @@ std::vector<Piece> DebrisRig::state() const {
   }
   return pieces;
 }
+
+void DebrisRig::setState(const std::vector<Piece>& pieces) { writeState(debris.targets(), pieces); }
+
+std::vector<Piece> DebrisRig::state() const { return readState(debris.targets()); }
 
 void DebrisRig::setTile(int piece, const Vec4& colour) {
   std::vector<uint8_t> bytes(kTileSize * kTileSize * 4);

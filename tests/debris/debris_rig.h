@@ -14,6 +14,10 @@
 
 namespace kiln::debris::testing {
 
+// The latest state of all pieces, written or read directly.
+void writeState(const DebrisTargets& targets, const std::vector<Piece>& pieces);
+std::vector<Piece> readState(const DebrisTargets& targets);
+
 class DebrisRig {
  public:
   // Programs, state and targets for a w x h source and output.
