@@ -17,6 +17,9 @@ class WordPulse : public Branded<FXBase> {
   WordPulse();
   ~WordPulse() override;
 
+  // Read-only view of the word strip, for diagnostics and tests.
+  const kiln::text::TextStrip& wordStripView() const { return wordStrip; }
+
  protected:
   // GL teardown: the effect's own GL objects, then the brand layer's and the
   // framework's.
