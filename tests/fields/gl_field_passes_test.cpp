@@ -51,6 +51,15 @@ class GlFieldPass : public framework::testing::GlTest {
     return v[static_cast<size_t>(y) * kGridW + x];
   }
 
+  // One frame of the mask pass (following the input at once) and both
+  // physics runs over a disc centred at cx, at 60 frames per second.
+  void physicsFrame(float cx, float inertia, float radius = 16.0f) {
+    MaskField::Settings settings;
+    settings.edgeSmooth = 0.0f;
+    mask.run(input(disc(kPicW, kPicH, cx, 48.0f, radius)), settings, quad);
+    physics.run(mask.latest().GetTextureID(), 1.0f / 60.0f, inertia, quad);
+  }
+
   void readyMask() {
     ASSERT_TRUE(mask.compileMask() && mask.compileBlur() && mask.compileSmoothing());
     ASSERT_TRUE(mask.makeTargets(kGridW, kGridH));
@@ -239,6 +248,67 @@ TEST_F(GlFieldPass, MotionRespondsWhereTheDiscMovedAndNowhereElse) {
   }
 }
 
+// Luminance changes against a flat grey reference, one band per change:
+// just below the threshold, half-way up the smoothstep, and past its top.
+TEST_F(GlFieldPass, MotionThresholdFollowsTheSensitivity) {
+  struct Case {
+    float sens;
+    double thr;  // mix(0.14, 0.012, sens)
+  };
+  ASSERT_TRUE(motion.compile());
+  for (const Case& c : {Case{0.6f, 0.0632}, Case{1.0f, 0.012}, Case{0.0f, 0.14}}) {
+    ASSERT_TRUE(motion.makeTargets(kGridW, kGridH));
+    const double top = 2.5 * c.thr + 0.02;
+    const double deltas[4] = {c.thr - 0.004, 0.5 * (c.thr + top), top + 0.01, 0.0};
+    const Picture reference = flat(kPicW, kPicH, {0.2f, 0.2f, 0.2f, 1.0f});
+    Picture changed(kPicW, kPicH);
+    for (int y = 0; y < kPicH; ++y)
+      for (int x = 0; x < kPicW; ++x) {
+        const float v = static_cast<float>(0.2 + deltas[x / 32]);
+        changed.at(x, y) = {v, v, v, 1.0f};
+      }
+    MotionField::Settings settings;
+    settings.sens = c.sens;
+    for (int frame = 0; frame < 3; ++frame) motion.run(input(reference), settings, quad);
+    motion.run(input(changed), settings, quad);
+    const std::vector<Texel> field = read(motion.latest());
+    for (int band = 0; band < 4; ++band) {
+      const double expected = smoothstepCpu(c.thr, top, deltas[band]);
+      EXPECT_NEAR(at(field, 16 * band + 8, 24)[1], expected, 2e-3)
+          << "sens " << c.sens << " change " << deltas[band];
+    }
+  }
+}
+
+// A flash after the warm-up fills the trail; still frames then fade it by
+// Motion_Decay per 1/60 s, so at 30 frames per second by its square. During
+// the warm-up a changing picture leaves no trace at all.
+TEST_F(GlFieldPass, MotionIsSilentDuringWarmUpAndItsTrailFadesPerFrameTime) {
+  ASSERT_TRUE(motion.compile());
+  for (float dt : {1.0f / 60.0f, 1.0f / 30.0f}) {
+    ASSERT_TRUE(motion.makeTargets(kGridW, kGridH));
+    MotionField::Settings settings;  // decay 0.92
+    settings.dt = dt;
+    const float dark[] = {0.8f, 0.1f, 0.1f};  // every warm-up frame differs from the one before
+    for (float level : {dark[0], dark[1]}) {
+      motion.run(input(flat(kPicW, kPicH, {level, level, level, 1.0f})), settings, quad);
+      const Texel t = at(read(motion.latest()), 30, 20);
+      EXPECT_EQ(t[0], 0.0f) << "warm-up, dt " << dt;
+      EXPECT_EQ(t[1], 0.0f) << "warm-up, dt " << dt;
+    }
+    const Picture bright = flat(kPicW, kPicH, {0.9f, 0.9f, 0.9f, 1.0f});
+    motion.run(input(bright), settings, quad);
+    EXPECT_NEAR(at(read(motion.latest()), 30, 20)[0], 1.0f, 1e-3);
+    const double factor = std::pow(0.92, 60.0 * dt);
+    for (int still = 1; still <= 2; ++still) {
+      motion.run(input(bright), settings, quad);
+      const Texel t = at(read(motion.latest()), 30, 20);
+      EXPECT_EQ(t[1], 0.0f);
+      EXPECT_NEAR(t[0], std::pow(factor, still), 2e-3) << "dt " << dt << " still frame " << still;
+    }
+  }
+}
+
 // ---- stabiliser and reveal history ----
 
 TEST_F(GlFieldPass, StabiliserEasesTheKeyEdgeOnceWarm) {
@@ -298,6 +368,89 @@ TEST_F(GlFieldPass, RevealHistoryMarksMovingAreasButNotSinglePixels) {
   EXPECT_LT(t[0], 0.93f);
 }
 
+TEST_F(GlFieldPass, StabiliserKeepsThePreviousColourUnderAFadingAlpha) {
+  ASSERT_TRUE(stabiliser.compile());
+  const Size size{kPicW, kPicH};
+  InputStabiliser::Settings settings;  // amin 0.28
+  auto frame = [&](Texel straight, float alpha) {
+    const Texel pm{straight[0] * alpha, straight[1] * alpha, straight[2] * alpha, alpha};
+    stabiliser.run(input(flat(kPicW, kPicH, pm)), size, settings, quad);
+    const ffglex::FFGLFBO& t = stabiliser.latestStabilised();
+    return readTexels(t.GetGLID(), t.GetWidth(), t.GetHeight())[2000];
+  };
+  const Texel red{0.9f, 0.2f, 0.1f, 1.0f};
+  const Texel blue{0.1f, 0.2f, 0.9f, 1.0f};
+  for (int i = 0; i < 3; ++i) frame(red, 0.2f);  // warm, settled at alpha 0.2
+  // A nearly transparent blue frame: alpha eases down, the colour stays red.
+  const Texel out = frame(blue, 0.01f);
+  const double k = 0.28 + smoothstepCpu(0.1, 0.45, 0.19);
+  const double alpha = 0.2 + (0.01 - 0.2) * k;
+  EXPECT_NEAR(out[3], alpha, 1.5 / 255.0);
+  for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(out[ch], red[ch] * out[3], 2.0 / 255.0) << ch;
+  // Above alpha 0.02 the new frame's colour wins again.
+  const Texel back = frame(blue, 0.2f);
+  EXPECT_NEAR(back[2] / back[3], 0.9f, 0.05f);
+  EXPECT_NEAR(back[0] / back[3], 0.1f, 0.05f);
+}
+
+// Changed texels count when their luminance moves by at least 0.14 - 0.11 x
+// Motion_Sens (0.074 at 0.6, 0.03 at 1); the stabilised copy holds 8-bit values.
+TEST_F(GlFieldPass, RevealThresholdFollowsTheSensitivity) {
+  struct Case {
+    float sens;
+    int below, above;  // changes in 1/255 steps on either side of the threshold
+  };
+  for (const Case& c : {Case{0.6f, 17, 20}, Case{1.0f, 6, 9}}) {
+    stabiliser.release();  // a fresh start for each case
+    ASSERT_TRUE(stabiliser.compile());
+    InputStabiliser::Settings settings;
+    settings.edgeSmooth = 0.0f;
+    settings.revealWish = true;
+    settings.motionSens = c.sens;
+    const float base = 51.0f / 255.0f;
+    const Picture still = flat(kPicW, kPicH, {base, base, base, 1.0f});
+    Picture moved = still;
+    for (int y = 30; y < 60; ++y)
+      for (int x = 0; x < kPicW; ++x) {
+        const float v = base + static_cast<float>(x < kPicW / 2 ? c.below : c.above) / 255.0f;
+        moved.at(x, y) = {v, v, v, 1.0f};
+      }
+    const Size size{kPicW, kPicH};
+    for (int frame = 0; frame < 3; ++frame) stabiliser.run(input(still), size, settings, quad);
+    stabiliser.run(input(moved), size, settings, quad);
+    const std::vector<Texel> r = readTexels(stabiliser.latestReveal().GetGLID(), kPicW, kPicH);
+    EXPECT_EQ(r[static_cast<size_t>(45) * kPicW + 30][1], 0.0f) << "sens " << c.sens;
+    EXPECT_NEAR(r[static_cast<size_t>(45) * kPicW + 100][1], 1.0f, 1.0f / 255.0f)
+        << "sens " << c.sens;
+  }
+}
+
+TEST_F(GlFieldPass, RevealIsSilentWhileEitherWarmUpRuns) {
+  ASSERT_TRUE(stabiliser.compile());
+  const Size size{kPicW, kPicH};
+  InputStabiliser::Settings settings;
+  settings.edgeSmooth = 0.0f;
+  settings.revealWish = true;
+  const Picture a = disc(kPicW, kPicH, 40.0f, 48.0f, 16.0f, 1.0f);
+  const Picture b = disc(kPicW, kPicH, 80.0f, 48.0f, 16.0f, 1.0f);
+  // The first frame differs from the cleared copy, the second from the first.
+  for (const Picture* p : {&a, &b}) {
+    stabiliser.run(input(*p), size, settings, quad);
+    for (const Texel& t : readTexels(stabiliser.latestReveal().GetGLID(), kPicW, kPicH))
+      ASSERT_TRUE(t[0] == 0.0f && t[1] == 0.0f);
+  }
+  stabiliser.run(input(a), size, settings, quad);
+  const std::vector<Texel> r = readTexels(stabiliser.latestReveal().GetGLID(), kPicW, kPicH);
+  EXPECT_NEAR(r[static_cast<size_t>(48) * kPicW + 40][1], 1.0f, 1.0f / 255.0f);
+  // Turning the reveal wish off and on again restarts its warm-up.
+  settings.revealWish = false;
+  stabiliser.run(input(b), size, settings, quad);
+  settings.revealWish = true;
+  stabiliser.run(input(a), size, settings, quad);
+  const std::vector<Texel> again = readTexels(stabiliser.latestReveal().GetGLID(), kPicW, kPicH);
+  EXPECT_EQ(again[static_cast<size_t>(48) * kPicW + 80][1], 0.0f);
+}
+
 // ---- physics ----
 
 struct PhysicsRun {
@@ -351,6 +504,84 @@ TEST_F(GlFieldPass, PhysicsWritesNothingDuringWarmUp) {
       ASSERT_TRUE(t[0] == 0.0f && t[1] == 0.0f && t[2] == 0.0f && t[3] == 0.0f);
   }
   EXPECT_TRUE(physics.warmUp().warm());
+}
+
+TEST_F(GlFieldPass, StillDiscGivesNoFlowAndADrivenSpringSettles) {
+  ASSERT_TRUE(physics.compilePhysics());
+  readyMask();
+  ASSERT_TRUE(physics.makeTargets(kGridW, kGridH, false));
+  auto maxAbs = [&](int first, int last) {
+    float m = 0.0f;
+    for (const Texel& t : read(physics.latest()))
+      for (int ch = first; ch <= last; ++ch) m = std::max(m, std::abs(t[ch]));
+    return m;
+  };
+  // Standing still from the start: nothing moves, nothing is driven.
+  for (int frame = 0; frame < 8; ++frame) physicsFrame(50.0f, 1.0f);
+  EXPECT_EQ(maxAbs(0, 1), 0.0f);
+  EXPECT_EQ(maxAbs(2, 3), 0.0f);
+
+  // Moving right one field texel per frame, then stopping: the displacement
+  // swings through zero (about 1.6 Hz, damping ratio 0.35) and dies out.
+  float cx = 50.0f;
+  for (int frame = 0; frame < 12; ++frame, cx += 2.0f) physicsFrame(cx, 1.0f);
+  const int fx = static_cast<int>(cx / 2.0f);
+  std::vector<float> dx;
+  for (int frame = 0; frame < 150; ++frame) {
+    physicsFrame(cx, 1.0f);
+    dx.push_back(at(read(physics.latest()), fx, 24)[2]);
+  }
+  std::vector<int> crossings;
+  for (size_t i = 1; i < dx.size(); ++i)
+    if ((dx[i - 1] < 0.0f) != (dx[i] < 0.0f)) crossings.push_back(static_cast<int>(i));
+  ASSERT_GE(crossings.size(), 3u);
+  EXPECT_GT(*std::max_element(dx.begin(), dx.end()), 0.01f);  // the stop swung it forward
+  // Half a period of the damped spring is about 20 frames at 60 per second.
+  EXPECT_NEAR(crossings[2] - crossings[1], 20, 3);
+  EXPECT_LE(maxAbs(0, 1), 1e-3f);
+  EXPECT_LE(maxAbs(2, 3), 5e-4f);
+}
+
+// On the first warm frame the spring starts from rest, so its displacement
+// is -3 x acc x Inertia x dt^2 with acc = clamp(vel / dt, -6, 6).
+TEST_F(GlFieldPass, SpringDriveClampsTheAccelerationAtSix) {
+  ASSERT_TRUE(physics.compilePhysics());
+  const double dt = 1.0 / 60.0;
+  for (float inertia : {1.0f, 2.0f}) {
+    readyMask();
+    ASSERT_TRUE(physics.makeTargets(kGridW, kGridH, false));
+    int clamped = 0, free = 0;
+    for (float cx : {40.0f, 40.0f, 52.0f}) physicsFrame(cx, inertia);
+    const std::vector<Texel> phys = read(physics.latest());
+    const std::vector<Texel> spring = read(physics.latestVelocity());
+    for (size_t i = 0; i < phys.size(); ++i)
+      for (int axis = 0; axis < 2; ++axis) {
+        const double acc = phys[i][axis] / dt;
+        (std::abs(acc) > 6.0 ? clamped : free) += acc != 0.0;
+        const double sv = -3.0 * std::clamp(acc, -6.0, 6.0) * inertia * dt;
+        ASSERT_NEAR(spring[i][axis], sv, 2e-3 * std::abs(sv) + 1e-5) << "texel " << i;
+        ASSERT_NEAR(phys[i][2 + axis], sv * dt, 2e-3 * std::abs(sv * dt) + 1e-6) << "texel " << i;
+      }
+    EXPECT_GT(clamped, 20) << "inertia " << inertia;
+    EXPECT_GT(free, 20) << "inertia " << inertia;
+  }
+}
+
+// A disc swinging hard at the spring's own frequency: the displacement is
+// held at 0.08 per component.
+TEST_F(GlFieldPass, DisplacementStaysWithinItsBound) {
+  ASSERT_TRUE(physics.compilePhysics());
+  readyMask();
+  ASSERT_TRUE(physics.makeTargets(kGridW, kGridH, false));
+  float largest = 0.0f;
+  for (int frame = 0; frame < 120; ++frame) {
+    const float cx = 64.0f + ((frame / 10) % 2 == 0 ? -12.0f : 12.0f);
+    physicsFrame(cx, 2.0f, 20.0f);
+    for (const Texel& t : read(physics.latest()))
+      largest = std::max({largest, std::abs(t[2]), std::abs(t[3])});
+  }
+  EXPECT_LE(largest, 0.0801f);  // 0.08 as a half float
+  EXPECT_GE(largest, 0.079f);   // and the bound was reached
 }
 
 }  // namespace
