@@ -5,6 +5,7 @@
 #include "fonts/embedded_fonts.h"
 #include "fonts/font_catalogue.h"
 #include "platform/platform.h"
+#include "text/font_check.h"
 
 namespace kiln::text {
 
@@ -68,7 +69,9 @@ const FontFace* FaceCache::faceFor(const FontEntry& entry) {
   const size_t size = entry.data ? entry.dataSize : face->bytes.size();
   if (size > 0 && fontDataInBounds(data, size, entry.faceIndex)) {
     const int offset = stbtt_GetFontOffsetForIndex(data, entry.faceIndex);
-    face->loaded = offset >= 0 && stbtt_InitFont(&face->info, data, offset) != 0;
+    face->dataSize = size;
+    face->loaded = offset >= 0 && stbtt_InitFont(&face->info, data, offset) != 0 &&
+                   faceTablesSafe(face->info, size);
   }
   const FontFace* result = face.get();
   faces_.emplace(std::move(key), std::move(face));
@@ -95,6 +98,11 @@ const FontFace* faceFor(const FontEntry& entry) { return faceCache().faceFor(ent
 const FontEntry& fallbackEntry() {
   static const FontEntry entry = fonts::embeddedEntry(fonts::kFallbackFontIndex);
   return entry;
+}
+
+int glyphIndexOf(const FontFace& face, char32_t cp) {
+  const int index = stbtt_FindGlyphIndex(&face.info, static_cast<int>(cp));
+  return index > 0 && index < face.info.numGlyphs ? index : 0;
 }
 
 }  // namespace kiln::text

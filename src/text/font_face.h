@@ -22,6 +22,7 @@ using fonts::FontEntry;
 struct FontFace {
   std::vector<unsigned char> bytes;  // the whole file for faces read from disk
   stbtt_fontinfo info{};             // points into `bytes` or the embedded data
+  size_t dataSize = 0;               // bytes of font data behind `info`
   bool loaded = false;
 };
 
@@ -60,6 +61,10 @@ const FontFace* faceFor(const FontEntry& entry);
 // The entry of the embedded face that draws letters a chosen face lacks
 // ("Be Vietnam Pro Black (Kiln)"); the same face as its catalogue entry.
 const FontEntry& fallbackEntry();
+
+// The glyph of `cp` in a loaded face; 0 (the missing-glyph outline) when the
+// face's character map names a glyph the face does not have.
+int glyphIndexOf(const FontFace& face, char32_t cp);
 
 // Whether `size` bytes of font data hold a parsable face `faceIndex`: the
 // collection header, the table directory and every table it lists must lie

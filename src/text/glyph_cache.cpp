@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "text/font_check.h"
+
 namespace kiln::text {
 
 int subpixelStep(float fraction) {
@@ -25,10 +27,14 @@ GlyphBitmap GlyphCache::lookup(const FontFace& face, float scale, char32_t cp, f
     bytes_ = 0;
   }
   GlyphBitmap glyph;
-  const int index = stbtt_FindGlyphIndex(&face.info, static_cast<int>(cp));
+  const int index = glyphIndexOf(face, cp);
   const float shift = static_cast<float>(step) / kSubpixelSteps;
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  stbtt_GetGlyphBitmapBoxSubpixel(&face.info, index, scale, scale, shift, 0.0f, &x0, &y0, &x1, &y1);
+  // An outline that would lead stb_truetype outside the font data stays empty.
+  if (glyphOutlineSafe(face.info, face.dataSize, index)) {
+    stbtt_GetGlyphBitmapBoxSubpixel(&face.info, index, scale, scale, shift, 0.0f, &x0, &y0, &x1,
+                                    &y1);
+  }
   const int width = x1 - x0;
   const int height = y1 - y0;
   if (width >= 1 && width <= kMaxGlyphExtent && height >= 1 && height <= kMaxGlyphExtent) {

@@ -46,10 +46,9 @@ std::optional<LineBitmap> renderLineWithFaces(const FontFace& face, const FontFa
   std::vector<FaceScale> faces(n, FaceScale{&face, scale});
   std::vector<int> glyphIndex(n);
   for (size_t i = 0; i < n; ++i) {
-    const int cp = static_cast<int>(cps[i]);
-    glyphIndex[i] = stbtt_FindGlyphIndex(&face.info, cp);
+    glyphIndex[i] = glyphIndexOf(face, cps[i]);
     if (cps[i] >= 128 && fallback && glyphIndex[i] == 0) {
-      const int alt = stbtt_FindGlyphIndex(&fallback->info, cp);
+      const int alt = glyphIndexOf(*fallback, cps[i]);
       if (alt != 0) {
         faces[i] = FaceScale{fallback, fallbackScale};
         glyphIndex[i] = alt;
