@@ -8,7 +8,9 @@ namespace kiln::fields {
 int fieldHeightFor(int viewportWidth, int viewportHeight) {
   const double w = std::max(1, viewportWidth);
   const double h = std::max(1, viewportHeight);
-  return std::max(kMinimumSide, static_cast<int>(std::round(kFieldWidth * h / w)));
+  const double height =
+      std::clamp(std::round(kFieldWidth * h / w), 0.0, static_cast<double>(kMaximumFieldHeight));
+  return std::max(kMinimumSide, static_cast<int>(height));
 }
 
 float renderScaleFor(int entry, int viewportWidth, int viewportHeight) {

@@ -9,6 +9,9 @@ namespace kiln::fields {
 inline constexpr int kFieldWidth = 480;
 // Neither the field grid nor the internal picture is ever smaller than this.
 inline constexpr int kMinimumSide = 16;
+// Nor is the field grid ever taller than this: a very tall, narrow viewport
+// gets cells taller than wide instead of a grid too large to allocate.
+inline constexpr int kMaximumFieldHeight = 4 * kFieldWidth;
 // "Auto" render scale keeps the internal picture at most 3840 x 2160 pixels.
 inline constexpr double kAutoPixelBudget = 3840.0 * 2160.0;
 // Above this many internal pixels the inertia low-pass runs once on the field grid.
@@ -22,7 +25,8 @@ struct Size {
 };
 
 // Height of the field grid for the instance's viewport: the grid keeps the
-// picture's aspect at kFieldWidth texels wide, at least kMinimumSide high.
+// picture's aspect at kFieldWidth texels wide, within kMinimumSide ...
+// kMaximumFieldHeight texels high.
 int fieldHeightFor(int viewportWidth, int viewportHeight);
 
 // Render scale for the rounded "Render_Scale" entry: 1 "Full", 2 "75%", 3

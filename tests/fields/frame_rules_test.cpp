@@ -14,7 +14,9 @@ TEST(FieldGrid, FollowsTheViewportAspectAt480Wide) {
     int w, h, expected;
   };
   for (const Case& c : {Case{1920, 1080, 270}, Case{1080, 1920, 853}, Case{640, 480, 360},
-                        Case{3840, 2160, 270}, Case{100, 2, 16}, Case{0, 0, 480}}) {
+                        Case{3840, 2160, 270}, Case{100, 2, 16}, Case{0, 0, 480},
+                        // Tall strips stop at four times the width.
+                        Case{480, 1920, 1920}, Case{12, 600, 1920}, Case{0, 2147483647, 1920}}) {
     EXPECT_EQ(fieldHeightFor(c.w, c.h), c.expected) << c.w << "x" << c.h;
   }
 }
