@@ -198,6 +198,9 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
   const int hostHeight = s.hostViewport[3];
   marks.beginFrame();
   s.scale = fields::renderScaleFor(s.renderScaleEntry, hostWidth, hostHeight);
+  // Without a blit program the picture is drawn at full size, so every size
+  // derived from the scale (stabiliser copy, pre-pass) is the full one too.
+  if (fields::drawsScaled(s.scale) && !blitPass.ensure()) s.scale = 1.0f;
   s.internal = fields::internalSize(hostWidth, hostHeight, s.scale);
   s.inertiaPrePass = fields::inertiaPrePass(genericInertia, s.internal);
 
