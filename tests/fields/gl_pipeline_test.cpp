@@ -183,9 +183,29 @@ TEST_F(GlPipeline, RevealHistoryStartsAtZeroAndStaysThereForAStillPicture) {
 }
 
 TEST_F(GlPipeline, FrameWithoutInputFailsAndLeavesTheFieldsAlone) {
+  fx.set("Motion_Mode", 1.0f);  // every history runs: mask, motion, physics, stabiliser, reveal
   for (int i = 0; i < 3; ++i) ASSERT_EQ(frame(), FF_SUCCESS);
-  const GLuint latest = fx.maskFieldPass().latest().GetGLID();
-  const std::vector<Texel> before = maskTexels();
+  auto history = [this] {
+    std::vector<const ffglex::FFGLFBO*> targets = {&fx.maskFieldPass().latest(),
+                                                   &fx.motionFieldPass().latest(),
+                                                   &fx.physicsFieldPass().latest(),
+                                                   &fx.physicsFieldPass().latestVelocity(),
+                                                   &fx.inputStabiliser().latestStabilised(),
+                                                   &fx.inputStabiliser().latestReveal()};
+    std::vector<std::pair<GLuint, std::vector<Texel>>> state;
+    for (const ffglex::FFGLFBO* t : targets)
+      state.emplace_back(t->GetGLID(), readTexels(t->GetGLID(), t->GetWidth(), t->GetHeight()));
+    return state;
+  };
+  auto counters = [this] {
+    return std::vector<int>{fx.maskFieldPass().warmUp().runsLeft(),
+                            fx.motionFieldPass().warmUp().runsLeft(),
+                            fx.physicsFieldPass().warmUp().runsLeft(),
+                            fx.inputStabiliser().stabiliserWarmUp().runsLeft(),
+                            fx.inputStabiliser().revealWarmUp().runsLeft()};
+  };
+  const auto before = history();
+  const auto warmUps = counters();
   const float step = fx.frameStepSeconds();
 
   FFGLTextureStruct empty{kW, kH, kW, kH, 0};
@@ -196,9 +216,11 @@ TEST_F(GlPipeline, FrameWithoutInputFailsAndLeavesTheFieldsAlone) {
         ProcessOpenGLStruct{1, emptySlot, output.id()}}) {
     EXPECT_EQ(fx.ProcessOpenGL(&record), FF_FAIL);
   }
-  EXPECT_EQ(fx.maskFieldPass().latest().GetGLID(), latest);
-  EXPECT_EQ(maskTexels(), before);
+  EXPECT_TRUE(history() == before);
+  EXPECT_EQ(counters(), warmUps);
   EXPECT_EQ(fx.frameStepSeconds(), step);
+  EXPECT_TRUE(fx.inputStabiliser().stabiliserActive());
+  EXPECT_TRUE(fx.inputStabiliser().revealActive());
 }
 
 TEST_F(GlPipeline, BarClockAndFrameStepFollowTheHost) {
