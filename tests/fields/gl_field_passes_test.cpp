@@ -1,8 +1,12 @@
 // The field passes on llvmpipe against CPU references: mask values in the
-// three modes, both blurs, smoothing with its warm-up, the motion field, and
-// the direction of the physics velocity and inertia displacement.
+// three modes, both blurs, smoothing with its warm-up; the motion field with
+// its threshold, warm-up and trail decay; the stabiliser's easing and the
+// reveal history's threshold and warm-up; and the physics: direction of the
+// body velocity, a still subject, the spring settling, the acceleration
+// clamp and the displacement bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
