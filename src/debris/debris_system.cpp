@@ -21,26 +21,33 @@ void setMaterial(ffglex::FFGLShader& program, const Material& m) {
 enum SimUnit { kSimSource = 0, kSimS0, kSimS1, kSimS2, kSimPhys, kSimField, kSimMotion, kSimS3 };
 // Texture units of the atlas pass.
 enum AtlasUnit { kAtlasSource = 0, kAtlasPrevious, kAtlasS0, kAtlasS2 };
+// Texture units of the reach pass.
+enum ReachUnit { kReachS0 = 0, kReachS1, kReachS2, kReachS3 };
 // Texture units of the composite pass.
-enum CompositeUnit { kCompSource = 0, kCompAtlas, kCompS0, kCompS1, kCompS2, kCompS3 };
+enum CompositeUnit { kCompSource = 0, kCompAtlas };
 
 }  // namespace
 
 bool DebrisSystem::ready() const {
-  return simProgram.IsReady() && atlasProgram.IsReady() && compositeProgram.IsReady() &&
-         state.exist() && width > 0 && height > 0;
+  return simProgram.IsReady() && atlasProgram.IsReady() && reachProgram.IsReady() &&
+         compositeProgram.IsReady() && state.exist() && table.exists() && width > 0 && height > 0;
 }
 
 bool DebrisSystem::ensurePrograms() {
-  if (simProgram.IsReady() && atlasProgram.IsReady() && compositeProgram.IsReady()) return true;
+  if (simProgram.IsReady() && atlasProgram.IsReady() && reachProgram.IsReady() &&
+      compositeProgram.IsReady())
+    return true;
   if (failed) return false;
   if (fields::compilePass(simProgram, programText(glsl::debris_sim_glsl).c_str()) &&
       fields::compilePass(compositeProgram, programText(glsl::debris_composite_glsl).c_str()) &&
-      fields::compilePass(atlasProgram, programText(glsl::debris_atlas_glsl).c_str()))
+      fields::compilePass(atlasProgram, programText(glsl::debris_atlas_glsl).c_str()) &&
+      fields::compilePass(reachProgram, programText(glsl::debris_reach_glsl).c_str()) &&
+      bindTableBlock(compositeProgram.GetGLID()))
     return true;
   simProgram.FreeGLResources();
   compositeProgram.FreeGLResources();
   atlasProgram.FreeGLResources();
+  reachProgram.FreeGLResources();
   failed = true;
   return false;
 }
@@ -48,6 +55,7 @@ bool DebrisSystem::ensurePrograms() {
 bool DebrisSystem::ensureState(int sourceWidth, int sourceHeight) {
   if (sourceWidth <= 0 || sourceHeight <= 0) return false;
   if (!state.exist() && !state.create()) return false;
+  if (!table.ensure()) return false;
   width = sourceWidth;
   height = sourceHeight;
   return true;
@@ -62,6 +70,8 @@ void DebrisSystem::run(const DebrisFrame& frame, const GLint viewport[4],
   simulate(frame, m, step.seed, aspect, quad);
   snapshot(frame.source, aspect, quad);
   state.flip();
+  measureReach(frame, m, aspect, quad);
+  table.fill(state);
 
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   composite(frame, m, step.ptime, aspect, quad);
@@ -124,37 +134,54 @@ void DebrisSystem::snapshot(GLuint source, float aspect, const ffglex::FFGLScree
   glUseProgram(0);
 }
 
+void DebrisSystem::measureReach(const DebrisFrame& frame, const Material& m, float aspect,
+                                const ffglex::FFGLScreenQuad& quad) {
+  ffglex::FFGLShader& p = reachProgram;
+  p.Use();
+  p.Set("s0Tex", kReachS0);
+  p.Set("s1Tex", kReachS1);
+  p.Set("s2Tex", kReachS2);
+  p.Set("s3Tex", kReachS3);
+  p.Set("lastDt", frame.dt);
+  p.Set("aspect", aspect);
+  setMaterial(p, m);
+  fields::bindUnits({{kReachS0, state.latestState(0).GetTextureID()},
+                     {kReachS1, state.latestState(1).GetTextureID()},
+                     {kReachS2, state.latestState(2).GetTextureID()},
+                     {kReachS3, state.latestState(3).GetTextureID()}});
+  fields::drawInto(table.reachTarget(), quad);
+  fields::unbindUnits({kReachS0, kReachS1, kReachS2, kReachS3});
+  glUseProgram(0);
+}
+
 void DebrisSystem::composite(const DebrisFrame& frame, const Material& m, float ptime, float aspect,
                              const ffglex::FFGLScreenQuad& quad) {
   ffglex::FFGLShader& p = compositeProgram;
   p.Use();
   p.Set("fxTex", kCompSource);
   p.Set("atlasTex", kCompAtlas);
-  p.Set("s0Tex", kCompS0);
-  p.Set("s1Tex", kCompS1);
-  p.Set("s2Tex", kCompS2);
-  p.Set("s3Tex", kCompS3);
   p.Set("lastDt", frame.dt);
   p.Set("aspect", aspect);
   p.Set("ptime", ptime);
   setMaterial(p, m);
-  fields::bindUnits({{kCompSource, frame.source},
-                     {kCompAtlas, state.latestAtlas().GetTextureID()},
-                     {kCompS0, state.latestState(0).GetTextureID()},
-                     {kCompS1, state.latestState(1).GetTextureID()},
-                     {kCompS2, state.latestState(2).GetTextureID()},
-                     {kCompS3, state.latestState(3).GetTextureID()}});
-  quad.Draw();
-  fields::unbindUnits({kCompSource, kCompAtlas, kCompS0, kCompS1, kCompS2, kCompS3});
+  fields::bindUnits(
+      {{kCompSource, frame.source}, {kCompAtlas, state.latestAtlas().GetTextureID()}});
+  {
+    ScopedTableBinding bind(table);
+    quad.Draw();
+  }
+  fields::unbindUnits({kCompSource, kCompAtlas});
   glUseProgram(0);
 }
 
 void DebrisSystem::release() {
   simProgram.FreeGLResources();
   atlasProgram.FreeGLResources();
+  reachProgram.FreeGLResources();
   compositeProgram.FreeGLResources();
   failed = false;
   state.release();
+  table.release();
   width = 0;
   height = 0;
 }

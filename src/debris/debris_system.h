@@ -9,6 +9,7 @@
 
 #include "debris/debris_targets.h"
 #include "debris/materials.h"
+#include "debris/piece_table.h"
 #include "debris/step_clock.h"
 #include "ffgl/program.h"
 
@@ -63,14 +64,18 @@ class DebrisSystem {
   void simulate(const DebrisFrame& frame, const Material& m, float seed, float aspect,
                 const ffglex::FFGLScreenQuad& quad);
   void snapshot(GLuint source, float aspect, const ffglex::FFGLScreenQuad& quad);
+  void measureReach(const DebrisFrame& frame, const Material& m, float aspect,
+                    const ffglex::FFGLScreenQuad& quad);
   void composite(const DebrisFrame& frame, const Material& m, float ptime, float aspect,
                  const ffglex::FFGLScreenQuad& quad);
 
   ffglex::FFGLShader simProgram;
   ffglex::FFGLShader atlasProgram;
+  ffglex::FFGLShader reachProgram;
   ffglex::FFGLShader compositeProgram;
   bool failed = false;
   DebrisTargets state;
+  PieceTable table;
   StepClock steps;
   int width = 0;
   int height = 0;

@@ -33,7 +33,7 @@ uint8_t toByte(float v) {
 void DebrisRig::setUp(int width, int height) {
   w = width;
   h = height;
-  ASSERT_TRUE(quad.Initialise());
+  ASSERT_TRUE(screenQuad.Initialise());
   ASSERT_TRUE(sourceTarget.Create(w, h, GL_RGBA8));
   ASSERT_TRUE(out.Create(w, h, GL_RGBA32F));
   ASSERT_TRUE(debris.ensurePrograms());
@@ -42,7 +42,7 @@ void DebrisRig::setUp(int width, int height) {
 
 void DebrisRig::tearDown() {
   debris.release();
-  quad.Release();
+  screenQuad.Release();
   sourceTarget.Release();
   out.Release();
   deleteTexture(fieldTexture);
@@ -132,7 +132,7 @@ void DebrisRig::step(DebrisFrame frame) {
   ffglex::ScopedFBOBinding bind(out.GetGLID());
   const GLint viewport[4] = {0, 0, w, h};
   glViewport(0, 0, w, h);
-  debris.run(frame, viewport, quad);
+  debris.run(frame, viewport, screenQuad);
 }
 
 std::vector<Vec4> DebrisRig::output() const {

@@ -45,13 +45,15 @@ class DebrisRig {
   Vec4 outputAt(float u, float v) const;
 
   DebrisSystem& system() { return debris; }
+  GLuint sourceTexture() const { return sourceTarget.GetTextureID(); }
+  const ffglex::FFGLScreenQuad& quad() const { return screenQuad; }
   int width() const { return w; }
   int height() const { return h; }
   bool hasMotion() const { return motionTexture != 0; }
 
  private:
   DebrisSystem debris;
-  ffglex::FFGLScreenQuad quad;
+  ffglex::FFGLScreenQuad screenQuad;
   ffglex::FFGLFBO sourceTarget;
   ffglex::FFGLFBO out;
   Grid source{1, 1, [](float, float) { return Vec4{}; }};

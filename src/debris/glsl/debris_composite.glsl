@@ -6,10 +6,16 @@
 
 uniform sampler2D fxTex;     // the effect's picture
 uniform sampler2D atlasTex;  // snapshots, one 32 x 32 tile per piece
-uniform sampler2D s0Tex;
-uniform sampler2D s1Tex;
-uniform sampler2D s2Tex;
-uniform sampler2D s3Tex;
+// The pieces of this frame, one vec4 per piece and row: the state rows and
+// the reach row of the reach pass.
+layout(std140) uniform PieceTable
+{
+    vec4 pieceS0[96];     // position, velocity
+    vec4 pieceS1[96];     // life, gravity, angle, spin
+    vec4 pieceS2[96];     // size, phase seed, spawned, life scale
+    vec4 pieceS3[96];     // depth, depth speed, tilt, tilt speed
+    vec4 pieceReach[96];  // projected centre (P space), reach, 0 free / 1 living / 2 casting a shadow
+};
 uniform float lastDt;
 uniform float aspect;
 uniform float ptime;
@@ -23,7 +29,6 @@ uniform float mFlutA;
 uniform float mFlutW;
 uniform int mShape;
 
-const int kPieces = 96;
 const vec2 kTiles = vec2(12.0, 8.0);
 const float kCameraDistance = 2.0;  // frame heights
 const vec3 kKeyLight = vec3(-0.4472, 0.6202, 0.6202);
@@ -63,6 +68,20 @@ bool finite4(vec4 v)
     return !any(isnan(v)) && !any(isinf(v));
 }
 
+// Bits of the pieces first .. first + 31 that may draw at P: living pieces
+// whose (slightly widened) reach covers P, and on the floor rows every living
+// piece that casts a shadow. The loop below tests each of them exactly.
+uint mayDraw(int first, vec2 P, bool floorRow)
+{
+    uint bits = 0u;
+    for (int j = 0; j < 32; ++j) {
+        vec4 r = pieceReach[first + j];
+        bool near = length(P - r.xy) <= r.z || (floorRow && r.w > 1.5);
+        bits |= (r.w > 0.5 && near) ? (1u << uint(j)) : 0u;
+    }
+    return bits;
+}
+
 void main()
 {
     vec4 f = texture(fxTex, uv);
@@ -81,13 +100,27 @@ void main()
                      texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05)));
     vec3 env = unpm(E, vec3(0.0)) * min(E.a + 0.15, 1.0);
 
-    for (int i = 0; i < kPieces; ++i) {
-        vec4 s1 = texelFetch(s1Tex, ivec2(i, 0), 0);
+    // Visit the candidates in piece order: later pieces lie over earlier ones.
+    bool floorRow = uv.y < 0.08;
+    uvec3 todo = uvec3(mayDraw(0, P, floorRow), mayDraw(32, P, floorRow), mayDraw(64, P, floorRow));
+    while (any(notEqual(todo, uvec3(0u)))) {
+        int i;
+        if (todo.x != 0u) {
+            i = findLSB(todo.x);
+            todo.x &= todo.x - 1u;
+        } else if (todo.y != 0u) {
+            i = 32 + findLSB(todo.y);
+            todo.y &= todo.y - 1u;
+        } else {
+            i = 64 + findLSB(todo.z);
+            todo.z &= todo.z - 1u;
+        }
+        vec4 s1 = pieceS1[i];
         float life = s1.x;
         if (life <= 0.0) continue;  // free slots draw nothing, not even a shadow
-        vec4 s0 = texelFetch(s0Tex, ivec2(i, 0), 0);
-        vec4 s2 = texelFetch(s2Tex, ivec2(i, 0), 0);
-        vec4 s3 = texelFetch(s3Tex, ivec2(i, 0), 0);
+        vec4 s0 = pieceS0[i];
+        vec4 s2 = pieceS2[i];
+        vec4 s3 = pieceS3[i];
         float y = s0.y;
         float z = s3.x;
         float ph = s2.y;
