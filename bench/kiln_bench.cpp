@@ -3,7 +3,7 @@
 // implementation. Each frame is timed on the wall clock up to glFinish.
 // Not a test: prints a Markdown table on standard output.
 //
-//   kiln-bench [frames]   (default 60 timed frames per row)
+//   kiln-bench [frames] [WxH]   (default 60 timed frames per row, both sizes)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -109,6 +109,7 @@ Result measure(int width, int height, bool debrisOn, int frames) {
 
 int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+  const std::string only = argc > 2 ? argv[2] : "";
   std::string error;
   std::unique_ptr<kiln::host::GLContext> context = kiln::host::GLContext::create(&error);
   if (!context) {
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
               reinterpret_cast<const char*>(glGetString(GL_VERSION)));
   std::printf("| Size | Debris | Mean ms/frame | Median ms/frame |\n|---|---|---|---|\n");
   for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}}) {
+    if (!only.empty() && only != std::to_string(w) + "x" + std::to_string(h)) continue;
     double off = 0.0;
     for (bool on : {false, true}) {
       const Result r = measure(w, h, on, frames);
