@@ -1,5 +1,6 @@
 #include "fonts/family_folders.h"
 
+#include <mutex>
 #include <utility>
 
 #include "platform/platform.h"
@@ -47,11 +48,16 @@ void FamilyFolderBuilder::refillIfEmpty(std::vector<std::string>& list) {
   if (list.empty()) fill(list);
 }
 
-const std::vector<std::string>& familyFolders() {
+std::vector<std::string> familyFolders() {
+  static std::mutex mutex;
   static FamilyFolderBuilder builder({[] { return platform::documentsFolder(); },
                                       [](const char* name) { return platform::getEnv(name); }},
                                      kWindowsLayout);
   static std::vector<std::string> folders;
+  // Render threads of several instances may ask at once, and an empty list
+  // is filled again on the next call: both the builder and the list are
+  // touched under the lock only, and callers get their own copy.
+  std::lock_guard<std::mutex> lock(mutex);
   builder.refillIfEmpty(folders);
   return folders;
 }

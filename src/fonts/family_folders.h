@@ -42,9 +42,10 @@ class FamilyFolderBuilder {
   std::string documents_;
 };
 
-// The process-wide list, filled on the first call and again on later calls
-// while it is empty. Called on the render thread; the fill takes no lock.
-const std::vector<std::string>& familyFolders();
+// A copy of the process-wide list, filled on the first call and again on
+// later calls while it is empty. Called on render threads; the list and its
+// builder are behind one lock that is never held with any other.
+std::vector<std::string> familyFolders();
 
 // A narrow path (UTF-8, or the local ANSI code page when it is not valid
 // UTF-8) as a wide path for the file system. Empty input gives empty output.

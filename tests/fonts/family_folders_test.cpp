@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
+#include <vector>
 
 namespace kiln::fonts {
 namespace {
@@ -89,7 +91,18 @@ TEST(FamilyFolders, ProcessListEndsEveryEntryInSeparator) {
     EXPECT_TRUE(folder.back() == '/' || folder.back() == '\\') << folder;
     EXPECT_NE(folder.find("KilnFX"), std::string::npos) << folder;
   }
-  EXPECT_EQ(&familyFolders(), &familyFolders());
+  EXPECT_EQ(familyFolders(), familyFolders());
+}
+
+// Instances on several render threads may ask first at the same time; each
+// gets the whole list (ctest runs this in a fresh process, so the first
+// calls here are the ones that fill it).
+TEST(FamilyFolders, ConcurrentFirstCallsAgree) {
+  std::vector<std::vector<std::string>> seen(8);
+  std::vector<std::thread> threads;
+  for (auto& list : seen) threads.emplace_back([&list] { list = familyFolders(); });
+  for (auto& t : threads) t.join();
+  for (const auto& list : seen) EXPECT_EQ(list, seen.front());
 }
 
 TEST(WidenPath, Utf8AndAnsiInputs) {
