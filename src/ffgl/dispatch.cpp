@@ -70,9 +70,19 @@ CFFGLPlugin* MakeObject() {
   return object;
 }
 
+// The prototype is built outside the state lock: an effect's constructor
+// takes locks of its own (the font catalogue's call-once guard among them),
+// and no two locks are ever held together. A thread that loses the race to
+// install its object deletes it.
 CFFGLPlugin* Prototype() {
+  {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    if (prototype) return prototype.get();
+  }
+  std::unique_ptr<CFFGLPlugin> made(MakeObject());
+  if (!made) return nullptr;
   std::lock_guard<std::mutex> lock(stateMutex);
-  if (!prototype) prototype.reset(MakeObject());
+  if (!prototype) prototype = std::move(made);
   return prototype.get();
 }
 
@@ -171,8 +181,11 @@ FFMixed Dispatch(uint32_t code, FFMixed input, void* instance) {
     case FF_INITIALISE_V2:
       return Result(Prototype() ? FF_SUCCESS : FF_FAIL);
     case FF_DEINITIALISE: {
-      std::lock_guard<std::mutex> lock(stateMutex);
-      prototype.reset();
+      std::unique_ptr<CFFGLPlugin> dead;
+      {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        dead = std::move(prototype);
+      }
       return Result(FF_SUCCESS);
     }
     case FF_GET_PLUGIN_CAPS: {
