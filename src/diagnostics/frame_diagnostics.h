@@ -25,7 +25,10 @@ class FrameDiagnostics {
     timer_.report();
     log_.frameEnd(width, height, scale);
   }
-  void release() { log_.release(); }
+  void release() {
+    timer_.release();
+    log_.release();
+  }
 
   const PerfLog& perfLog() const { return log_; }
 

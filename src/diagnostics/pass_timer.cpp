@@ -61,6 +61,18 @@ void PassTimer::report() {
   if (sink_) sink_(formatPassTimes(averages));
 }
 
+void PassTimer::release() {
+  if (!enabled_ || !created_) return;
+  void* context = queries_.currentContext();
+  if (context == nullptr || owner_.load() != context) return;
+  if (open_ >= 0) queries_.endElapsed();
+  queries_.destroy(ids_.data(), kPassStages);
+  created_ = false;
+  used_.fill(false);
+  open_ = -1;
+  owner_.store(nullptr);
+}
+
 namespace {
 
 // Read while the library is loaded (dynamic initialisation of this file),

@@ -43,6 +43,12 @@ class PassTimer {
   // averages and starts new sums.
   void report();
 
+  // The teardown chain's part (GL context current): when the current context
+  // owns the queries they are deleted and the timer is unclaimed, so the next
+  // timed frame, in this context or another, makes them again. Sums and the
+  // frame count carry on. Does nothing in any other context.
+  void release();
+
  private:
   bool ownsCurrentContext();
 

@@ -92,6 +92,29 @@ TEST_F(PassTimerTest, FramesOfAnotherGLContextAreNotTimed) {
   EXPECT_EQ(lines.size(), 1u);
 }
 
+// The queries live in the owning context: its teardown deletes them, and
+// the next timed frame (here in another context) claims the timer afresh.
+TEST_F(PassTimerTest, ReleaseDeletesTheOwnersQueriesAndFreesTheTimer) {
+  PassTimer timer(true, gpu, sink);
+  runFrame(timer);
+  gpu.context = reinterpret_cast<void*>(0x2);
+  timer.release();  // not the owner: nothing happens
+  EXPECT_EQ(gpu.destroyed, 0);
+
+  gpu.context = reinterpret_cast<void*>(0x1);
+  timer.release();
+  EXPECT_EQ(gpu.destroyed, 8);
+  EXPECT_TRUE(gpu.live.empty());
+  timer.release();
+  EXPECT_EQ(gpu.destroyed, 8);
+
+  gpu.context = reinterpret_cast<void*>(0x2);
+  gpu.calls.clear();
+  runFrame(timer);
+  EXPECT_EQ(gpu.calls.front(), "create 8");
+  EXPECT_EQ(gpu.live.size(), 8u);
+}
+
 TEST_F(PassTimerTest, NoContextNoQueries) {
   gpu.context = nullptr;
   PassTimer timer(true, gpu, sink);
