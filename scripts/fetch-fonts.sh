@@ -48,8 +48,8 @@ fetched=0
 # True when `file` exists with checksum `sha`.
 have() { [ -f "$1" ] && [ "$(sha_of "$1")" = "$2" ]; }
 
-for spec in "${FONTS[@]}"; do
-  IFS='|' read -r pkg inner want licence_name licence_want <<<"$spec"
+for font in "${FONTS[@]}"; do
+  IFS='|' read -r pkg inner want licence_name licence_want <<<"$font"
   name="$(basename "$inner")"
   out="$DEST/$name"
   licence_out="$DEST/licenses/$licence_name"

@@ -54,7 +54,7 @@ LogoTextureCache& logoTextureCache();
 // active. Saves and restores the unpack alignment.
 GLuint uploadLogoTexture(const uint8_t* pixels, int width, int height);
 
-// Steps 7 and 8 of a logo refresh, in the current GL context: the shared
+// The texture half of a logo refresh, in the current GL context: the shared
 // record for (path, stamp), or a new one loaded from the file (stamp 0 or any
 // failure gives the 1 x 1 transparent texture with loaded false). Never null.
 LogoTexture* acquireLogo(const std::string& path, int64_t stamp);

@@ -182,7 +182,7 @@ bool FXBase::ensureFieldTargets(int width, int height) {
 }
 
 FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
-  // 1-2: an input to read and the field grid for the announced viewport.
+  // An input to read and the field grid for the announced viewport.
   const FFGLTextureStruct* input = firstInput(pGL);
   if (input == nullptr) return FF_FAIL;
   const FFGLViewportStruct& announced = GetViewport();
@@ -191,7 +191,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
                                                  static_cast<int>(announced.height))))
     return FF_FAIL;
 
-  // 3: this frame's settings and sizes.
+  // This frame's settings and sizes.
   FrameSettings s = readSettings();
   glGetIntegerv(GL_VIEWPORT, s.hostViewport);
   const int hostWidth = s.hostViewport[2];
@@ -208,34 +208,35 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
       input->Handle, static_cast<float>(input->Width) / static_cast<float>(input->HardwareWidth),
       static_cast<float>(input->Height) / static_cast<float>(input->HardwareHeight)};
 
-  // 4: the stabilised input, read by every later pass when it ran.
+  // The stabilised input, read by every later pass when it ran.
   marks.beginStage(fields::Stage::kStab);
   const fields::InputView frameInput = runStabStage(host, *input, s);
   glViewport(s.hostViewport[0], s.hostViewport[1], hostWidth, hostHeight);
 
-  // 5: the fields.
+  // The fields.
   marks.beginStage(fields::Stage::kFields);
   const bool inertiaLowPass = runFieldsStage(frameInput, s);
 
-  // 6: stages nothing in this plugin enables.
+  // Stages nothing in this plugin enables: marked so that every frame
+  // reports all eight.
   marks.beginStage(fields::Stage::kHist);
   marks.beginStage(fields::Stage::kPre);
   marks.beginStage(fields::Stage::kState);
 
-  // 7-8: the main pass.
+  // The main pass.
   marks.beginStage(fields::Stage::kMain);
   const Output output = chooseOutput(s);
   runMainPass(frameInput, output, s, inertiaLowPass);
 
-  // 9: the scaled picture up into the host's framebuffer.
+  // The scaled picture up into the host's framebuffer.
   marks.beginStage(fields::Stage::kBlit);
   if (output == Output::kScaled) blitPass.draw(scaledOutput.texture(), quad);
 
-  // 10: the debris step and the composite into the host's framebuffer.
+  // The debris step and the composite into the host's framebuffer.
   marks.beginStage(fields::Stage::kDebris);
   if (output == Output::kDebris) runDebrisStage(s);
 
-  // 11.
+  // The resting unit active, and the frame's timing closed.
   glActiveTexture(GL_TEXTURE0 + fields::kRestingUnit);
   marks.endFrame(hostWidth, hostHeight, s.scale);
   return FF_SUCCESS;
