@@ -17,11 +17,14 @@
 #include "fonts/font_catalogue.h"
 #include "host/gl_context.h"
 #include "picture_files.h"
+#include "scoped.h"
 #include "test_branded.h"
 #include "text/text_strip.h"
 
 namespace kiln::brand::testing {
 namespace {
+
+using kiln::testing::TempDir;
 
 // Reads the RGBA8 texels of level `level` of a texture, top row first.
 std::vector<uint8_t> textureTexels(GLuint texture, int level, int* width, int* height) {
@@ -85,7 +88,7 @@ void expectFallback(TestBranded& fx, const std::string& what) {
 }
 
 TEST_F(GlLogo, DiscoveryFollowsTheFileAfterTheThrottle) {
-  ScratchDir first, second;
+  TempDir first, second;
   const auto file = second.path() / "logo.png";
   writeBytes(file, encodePng(4, 2, flatPicture(4, 2, 255, 0, 0, 255)));
   auto fx = layer({first.folder(), second.folder()});
@@ -123,7 +126,7 @@ TEST_F(GlLogo, DiscoveryFollowsTheFileAfterTheThrottle) {
 }
 
 TEST_F(GlLogo, BadFilesGiveTheTransparentFallback) {
-  ScratchDir dir;
+  TempDir dir;
   const std::vector<uint8_t> red = flatPicture(6, 3, 255, 0, 0, 255);
   const std::string png = encodePng(6, 3, red);
   const std::string jpeg = encodeJpeg(6, 3, red);
@@ -170,7 +173,7 @@ TEST_F(GlLogo, BadFilesGiveTheTransparentFallback) {
 }
 
 TEST_F(GlLogo, LargePictureIsReducedWithMipmaps) {
-  ScratchDir dir;
+  TempDir dir;
   writeBytes(dir.path() / "wide.png",
              encodePng(5000, 1000, flatPicture(5000, 1000, 255, 255, 255, 128)));
   auto fx = layer();
@@ -192,7 +195,7 @@ TEST_F(GlLogo, LargePictureIsReducedWithMipmaps) {
 }
 
 TEST_F(GlLogo, LayersShareTexturesPerContext) {
-  ScratchDir dir;
+  TempDir dir;
   writeBytes(dir.path() / "logo.png", encodePng(2, 2, flatPicture(2, 2, 0, 255, 0, 255)));
   const size_t records = logoTextureCache().size();
   auto a = layer({dir.folder()});

@@ -10,9 +10,12 @@
 #include "brand/logo_files.h"
 #include "brand/logo_picture.h"
 #include "picture_files.h"
+#include "scoped.h"
 
 namespace kiln::brand::testing {
 namespace {
+
+using kiln::testing::TempDir;
 
 TEST(LogoPath, NormaliseTable) {
   struct Case {
@@ -34,7 +37,7 @@ TEST(LogoPath, NormaliseTable) {
 }
 
 TEST(LogoPath, DiscoveryOrder) {
-  ScratchDir first, second, third;
+  TempDir first, second, third;
   const std::string png = encodePng(1, 1, flatPicture(1, 1, 1, 2, 3, 255));
   const std::vector<std::string> folders = {first.folder(), second.folder(), third.folder()};
 
@@ -66,7 +69,7 @@ TEST(LogoPath, DiscoveryOrder) {
 }
 
 TEST(LogoPath, StampFollowsTimeAndSize) {
-  ScratchDir dir;
+  TempDir dir;
   const auto file = dir.path() / "logo.png";
   writeBytes(file, "abc");
   const int64_t first = fileStamp(file.string());

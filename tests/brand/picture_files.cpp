@@ -2,9 +2,7 @@
 
 #include <stb/stb_image_write.h>
 
-#include <atomic>
 #include <fstream>
-#include <random>
 
 namespace kiln::brand::testing {
 
@@ -103,23 +101,6 @@ std::vector<uint8_t> flatPicture(int width, int height, uint8_t r, uint8_t g, ui
 void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-ScratchDir::ScratchDir() {
-  static std::atomic<int> counter{0};
-  std::random_device random;
-  path_ = std::filesystem::temp_directory_path() /
-          ("kiln-brand-" + std::to_string(random()) + "-" + std::to_string(counter++));
-  std::filesystem::create_directories(path_);
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string ScratchDir::folder() const {
-  return path_.string() + static_cast<char>(std::filesystem::path::preferred_separator);
 }
 
 }  // namespace kiln::brand::testing

@@ -23,19 +23,4 @@ std::vector<uint8_t> flatPicture(int width, int height, uint8_t r, uint8_t g, ui
 
 void writeBytes(const std::filesystem::path& path, const std::string& bytes);
 
-// A fresh empty folder under the system temp folder, removed on destruction.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  // The folder as a family-folder entry: ends in the separator.
-  std::string folder() const;
-
- private:
-  std::filesystem::path path_;
-};
-
 }  // namespace kiln::brand::testing

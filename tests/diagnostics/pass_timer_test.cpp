@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fake_queries.h"
+#include "scoped.h"
 
 namespace kiln::diagnostics {
 namespace {
@@ -129,17 +130,9 @@ TEST(ProcessPassTimer, SwitchIsReadOnceAtLoad) {
   const std::optional<std::string> atLoad =
       value ? std::optional<std::string>(value) : std::nullopt;
   EXPECT_EQ(passTimer().enabled(), atLoad.has_value());
-  if (atLoad) {
-    unsetenv("FX_PASS_TIMES");
-  } else {
-    setenv("FX_PASS_TIMES", "1", 1);
-  }
+  kiln::testing::ScopedEnv flipped("FX_PASS_TIMES",
+                                   atLoad ? std::nullopt : std::optional<std::string>("1"));
   EXPECT_EQ(passTimer().enabled(), atLoad.has_value());
-  if (atLoad) {
-    setenv("FX_PASS_TIMES", atLoad->c_str(), 1);
-  } else {
-    unsetenv("FX_PASS_TIMES");
-  }
 }
 
 }  // namespace

@@ -204,18 +204,18 @@ TEST_F(PerfLogRun, ClockJumpsLookAgainAtOnce) {
 
 TEST_F(PerfLogRun, ForcedWithoutFamilyFoldersWritesToTheCurrentDirectory) {
   TempDir cwd;
-  diag_test::ScopedCwd inside(cwd.path());
+  diag_test::ScopedCwd inside(cwd.str());
   folders.clear();
   forced = true;
   runFor(5.5);
   EXPECT_EQ(log.folder(), "");
-  EXPECT_EQ(linesIn(cwd.path() + "/"), 1u);
+  EXPECT_EQ(linesIn(cwd.str() + "/"), 1u);
 }
 
 TEST_F(PerfLogRun, UnopenableLogLosesTheLineAndMeasuringGoesOn) {
   // A "folder" under a regular file cannot hold a file, even for root.
-  touch(dir.path() + "/plain");
-  folders = {dir.path() + "/plain/sub/", folderB};
+  touch(dir.str() + "/plain");
+  folders = {dir.str() + "/plain/sub/", folderB};
   forced = true;
   frameSeconds = 1.0 / 8;  // slow frames in the lost window
   cpuSeconds = 1.0 / 16;

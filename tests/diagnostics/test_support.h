@@ -1,8 +1,6 @@
-// Temporary folders, files and working directory for the diagnostics tests.
+// Files and working directory for the diagnostics tests (temporary folders
+// come from the shared kiln::testing::TempDir).
 #pragma once
-
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,31 +9,11 @@
 #include <system_error>
 #include <vector>
 
+#include "scoped.h"
+
 namespace diag_test {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kiln-diag-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  // A sub-folder, created, with the trailing separator a family folder has.
-  std::string folder(const std::string& name) const {
-    std::filesystem::create_directories(path_ + "/" + name);
-    return path_ + "/" + name + "/";
-  }
-
- private:
-  std::string path_;
-};
+using kiln::testing::TempDir;
 
 // Runs the scope in another working directory.
 class ScopedCwd {

@@ -2,13 +2,13 @@
 // strict state checks after every call.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "fixture_effect.h"
 #include "host/gl_context.h"
 #include "host/plugin_host.h"
+#include "scoped.h"
 
 namespace {
 
@@ -120,12 +120,15 @@ TEST_F(GlBoundary, FrameWithoutInputFailsAndInstanceKeepsWorking) {
 }
 
 TEST_F(GlBoundary, BrokenShaderFailsInstantiationWithTheLoggedPrefix) {
-  setenv("KILN_FIXTURE_BROKEN", "1", 1);
-  ::testing::internal::CaptureStdout();
-  std::string error;
-  auto instance = Instance::create(*plugin, 8, 8, &error);
-  std::string out = ::testing::internal::GetCapturedStdout();
-  unsetenv("KILN_FIXTURE_BROKEN");
+  std::unique_ptr<Instance> instance;
+  std::string out;
+  {
+    kiln::testing::ScopedEnv broken("KILN_FIXTURE_BROKEN", std::string("1"));
+    ::testing::internal::CaptureStdout();
+    std::string error;
+    instance = Instance::create(*plugin, 8, 8, &error);
+    out = ::testing::internal::GetCapturedStdout();
+  }
   plugin->clearViolations();  // the driver reports the compile error through KHR_debug too
   EXPECT_EQ(instance, nullptr);
   EXPECT_NE(out.find("Fragment Shader error: "), std::string::npos) << out;

@@ -1,8 +1,6 @@
 #include "font_fixtures.h"
 
-#include <atomic>
 #include <fstream>
-#include <random>
 
 namespace kiln::fonts::testing {
 
@@ -91,19 +89,6 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-TempDir::TempDir() {
-  static std::atomic<int> counter{0};
-  std::random_device rd;
-  path_ = std::filesystem::temp_directory_path() /
-          ("kiln-fonts-" + std::to_string(rd()) + "-" + std::to_string(counter++));
-  std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
 }
 
 std::filesystem::path fetchedFontsDir() { return KILN_TEST_FONTS_DIR; }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "scoped.h"
+
 namespace kiln::fonts::testing {
 
 struct NameRecord {
@@ -34,19 +36,8 @@ std::string makeCollection(const std::vector<std::vector<NameRecord>>& faces);
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 
-// A fresh empty folder under the system temp folder, removed on destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::string str() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-};
+// Temporary folders are the shared test helper's.
+using kiln::testing::TempDir;
 
 // Folder of the fetched embedded fonts (the build's KILN_FONTS_DIR).
 std::filesystem::path fetchedFontsDir();

@@ -9,6 +9,7 @@
 #include "host/param_value.h"
 #include "host_test_support.h"
 #include "platform/platform.h"
+#include "scoped.h"
 
 namespace kiln::host {
 namespace {
@@ -192,10 +193,12 @@ TEST_F(GlPluginHost, ParametersFramesAndResize) {
 }
 
 TEST_F(GlPluginHost, RefusedInstantiationLeavesNothing) {
-  setenv("KILN_HOST_FIXTURE_REFUSE", "1", 1);
   std::string error;
-  auto refused = Instance::create(*plugin, 16, 16, &error);
-  unsetenv("KILN_HOST_FIXTURE_REFUSE");
+  std::unique_ptr<Instance> refused;
+  {
+    kiln::testing::ScopedEnv refuse("KILN_HOST_FIXTURE_REFUSE", std::string("1"));
+    refused = Instance::create(*plugin, 16, 16, &error);
+  }
   EXPECT_FALSE(refused);
   EXPECT_NE(error.find("refused to instantiate"), std::string::npos) << error;
   EXPECT_FALSE(Instance::create(*plugin, 0, 16, &error));

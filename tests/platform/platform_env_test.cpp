@@ -9,8 +9,8 @@
 
 namespace {
 
-using platform_test::ScopedEnv;
-using platform_test::TempDir;
+using kiln::testing::ScopedEnv;
+using kiln::testing::TempDir;
 
 TEST(GetEnv, TellsUnsetFromEmpty) {
   {
@@ -60,16 +60,16 @@ class DocumentsFolder : public ::testing::TestWithParam<DocumentsCase> {};
 TEST_P(DocumentsFolder, FollowsXdgSettings) {
   const DocumentsCase& c = GetParam();
   TempDir temp;
-  ASSERT_FALSE(temp.path().empty());
+  ASSERT_FALSE(temp.str().empty());
   if (c.userDirsFolder) {
-    const std::string folder = expand(*c.userDirsFolder, temp.path());
+    const std::string folder = expand(*c.userDirsFolder, temp.str());
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/user-dirs.dirs", std::ios::binary) << c.userDirs;
   }
-  ScopedEnv home("HOME", expand(c.home, temp.path()));
-  ScopedEnv documents("XDG_DOCUMENTS_DIR", expand(c.documentsDir, temp.path()));
-  ScopedEnv config("XDG_CONFIG_HOME", expand(c.configHome, temp.path()));
-  EXPECT_EQ(platform::documentsFolder(), expand(c.expected, temp.path()));
+  ScopedEnv home("HOME", expand(c.home, temp.str()));
+  ScopedEnv documents("XDG_DOCUMENTS_DIR", expand(c.documentsDir, temp.str()));
+  ScopedEnv config("XDG_CONFIG_HOME", expand(c.configHome, temp.str()));
+  EXPECT_EQ(platform::documentsFolder(), expand(c.expected, temp.str()));
 }
 
 const char kStandardUserDirs[] =

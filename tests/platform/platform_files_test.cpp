@@ -12,7 +12,7 @@
 
 namespace {
 
-using platform_test::TempDir;
+using kiln::testing::TempDir;
 
 const std::string kUnicodeName =
     "Gr\xC3\xBC\xC3\x9F"
@@ -22,7 +22,7 @@ constexpr int64_t kModified = 1600000000;
 class PlatformFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(temp_.path().empty());
+    ASSERT_FALSE(temp_.str().empty());
     write(kUnicodeName, "hello");
     write("empty.bin", "");
     ASSERT_EQ(mkdir((temp_ / "sub").c_str(), 0755), 0);
@@ -38,7 +38,7 @@ class PlatformFiles : public ::testing::Test {
 };
 
 TEST_F(PlatformFiles, ListsEntriesWithoutDotsAndMarksFolders) {
-  for (const std::string& folder : {temp_.path(), temp_.path() + "/"}) {
+  for (const std::string& folder : {temp_.str(), temp_.str() + "/"}) {
     std::vector<platform::DirEntry> entries = platform::listDirectory(folder);
     std::sort(entries.begin(), entries.end(),
               [](const auto& a, const auto& b) { return a.name < b.name; });

@@ -8,7 +8,7 @@
 
 namespace {
 
-using platform_test::ScopedEnv;
+using kiln::testing::ScopedEnv;
 
 TEST(Clocks, MonotonicNeverStepsBack) {
   int64_t previous = platform::monotonicNanos();
