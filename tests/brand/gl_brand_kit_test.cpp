@@ -13,7 +13,7 @@
 
 #include "ffgl/ffglex.h"
 #include "ffgl/program.h"
-#include "host/gl_context.h"
+#include "gl_support.h"
 #include "test_branded.h"
 
 namespace kiln::brand::testing {
@@ -78,21 +78,11 @@ Texel scaled(Texel t, float s) {
 uint8_t inkByte(int x, int y) { return static_cast<uint8_t>(4 * (x + 8 * y) + 2); }
 float ink(int x, int y) { return inkByte(x, y) / 255.0f; }
 
-class GlBrandKit : public ::testing::Test {
+class GlBrandKit : public kiln::framework::testing::GlTest {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    context = kiln::host::GLContext::create(&error).release();
-    ASSERT_NE(context, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete context;
-    context = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_NE(context, nullptr);
-    ASSERT_TRUE(context->makeCurrent());
+    GlTest::SetUp();
+    if (HasFatalFailure()) return;
     BrandedOptions o;
     o.source = kProbeSource;
     effect = std::make_unique<TestBranded>(o);
@@ -185,7 +175,6 @@ class GlBrandKit : public ::testing::Test {
     return run(0, kProbeCount, 1, brand, {200.0f, 100.0f});
   }
 
-  static kiln::host::GLContext* context;
   std::unique_ptr<TestBranded> effect;
   ffglex::FFGLShader program;
   ffglex::FFGLScreenQuad quad;
@@ -194,7 +183,6 @@ class GlBrandKit : public ::testing::Test {
   GLuint textTexture = 0;
 };
 
-kiln::host::GLContext* GlBrandKit::context = nullptr;
 
 void expectTexel(const Texel& got, const Texel& want, float tolerance, const char* what) {
   for (int c = 0; c < 4; ++c) EXPECT_NEAR(got[c], want[c], tolerance) << what << " channel " << c;

@@ -15,6 +15,7 @@
 #include "ffgl/ffglex.h"
 #include "ffgl/program.h"
 #include "fonts/font_catalogue.h"
+#include "gl_support.h"
 #include "host/gl_context.h"
 #include "picture_files.h"
 #include "scoped.h"
@@ -41,21 +42,8 @@ std::vector<uint8_t> textureTexels(GLuint texture, int level, int* width, int* h
   return texels;
 }
 
-class GlLogo : public ::testing::Test {
+class GlLogo : public kiln::framework::testing::GlTest {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    context = host::GLContext::create(&error).release();
-    ASSERT_NE(context, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete context;
-    context = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_NE(context, nullptr);
-    ASSERT_TRUE(context->makeCurrent());
-  }
 
   // A layer that sees only `folders` and the test's clock.
   std::unique_ptr<TestBranded> layer(std::vector<std::string> folders = {},
@@ -68,11 +56,9 @@ class GlLogo : public ::testing::Test {
   }
   static void setLogo(TestBranded& fx, const std::string& path) { fx.setText(param::kLogo, path); }
 
-  static host::GLContext* context;
   double now = 100.0;
 };
 
-host::GLContext* GlLogo::context = nullptr;
 
 // The fallback: a 1 x 1 transparent texture, no logo.
 void expectFallback(TestBranded& fx, const std::string& what) {
@@ -229,14 +215,14 @@ TEST_F(GlLogo, LayersShareTexturesPerContext) {
     // GL teardown, then a new context: the first frame loads it again.
     c->Clean();
     EXPECT_FALSE(c->hasLogo);
-    ASSERT_TRUE(context->makeCurrent());
+    ASSERT_NE(kiln::framework::testing::sharedContext(), nullptr);
     c->refreshLogo();
     EXPECT_TRUE(c->hasLogo);
     EXPECT_EQ(c->logo, b->logo);  // the record of this context, shared again
     EXPECT_EQ(b->logo->refs, 2);
     c->Clean();
   }
-  ASSERT_TRUE(context->makeCurrent());
+  ASSERT_NE(kiln::framework::testing::sharedContext(), nullptr);
   b->Clean();
   EXPECT_FALSE(glIsTexture(shared));
   EXPECT_EQ(logoTextureCache().size(), records);

@@ -23,10 +23,18 @@ SharedContext& shared() {
 
 }  // namespace
 
-void GlTest::SetUp() {
+kiln::host::GLContext* sharedContext(std::string* error) {
   SharedContext& s = shared();
-  ASSERT_NE(s.context, nullptr) << "no GL context: " << s.error;
-  ASSERT_TRUE(s.context->makeCurrent());
+  if (s.context == nullptr || !s.context->makeCurrent()) {
+    if (error != nullptr) *error = s.context == nullptr ? s.error : "eglMakeCurrent failed";
+    return nullptr;
+  }
+  return s.context.get();
+}
+
+void GlTest::SetUp() {
+  std::string error;
+  ASSERT_NE(sharedContext(&error), nullptr) << "no GL context: " << error;
 }
 
 GLuint makeTexture(int width, int height, GLenum internalFormat, GLenum type, const void* data) {

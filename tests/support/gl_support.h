@@ -1,5 +1,5 @@
-// GL plumbing for the framework's GPU tests: one llvmpipe context for the
-// whole binary, small textures and float read-back.
+// GL plumbing for the GPU tests: one llvmpipe context for the whole binary,
+// small textures and float read-back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +10,16 @@
 
 #include "ffgl/gl.h"
 
+namespace kiln::host {
+class GLContext;
+}
+
 namespace kiln::framework::testing {
+
+// The binary's llvmpipe context: made on first use, kept for the life of the
+// process and made current by every call. Null when none can be made, with
+// the reason in *error.
+kiln::host::GLContext* sharedContext(std::string* error = nullptr);
 
 // Fixture base: the shared context is current in every test.
 class GlTest : public ::testing::Test {

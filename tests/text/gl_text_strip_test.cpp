@@ -5,20 +5,14 @@
 #include <memory>
 
 #include "fonts/font_catalogue.h"
-#include "host/gl_context.h"
+#include "gl_support.h"
 #include "text/text_strip.h"
 
 namespace kiln::text {
 namespace {
 
-class GlTextStrip : public ::testing::Test {
+class GlTextStrip : public framework::testing::GlTest {
  protected:
-  void SetUp() override {
-    static std::string error;
-    static std::unique_ptr<host::GLContext> context = host::GLContext::create(&error);
-    ASSERT_NE(context, nullptr) << "no GL context: " << error;
-    ASSERT_TRUE(context->makeCurrent());
-  }
   void TearDown() override { strip.releaseStrip(); }
 
   // The whole strip texture, read back from the GPU.

@@ -9,7 +9,7 @@
 
 #include "ffgl/ffglex.h"
 #include "ffgl/program.h"
-#include "host/gl_context.h"
+#include "gl_support.h"
 #include "wordpulse/word_pulse.h"
 
 namespace kiln::wordpulse {
@@ -18,21 +18,11 @@ namespace {
 using Texel = std::array<float, 4>;
 constexpr int W = 64, H = 36;
 
-class GlLyricProgram : public ::testing::Test {
+class GlLyricProgram : public framework::testing::GlTest {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    context = host::GLContext::create(&error).release();
-    ASSERT_NE(context, nullptr) << error;
-  }
-  static void TearDownTestSuite() {
-    delete context;
-    context = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_NE(context, nullptr);
-    ASSERT_TRUE(context->makeCurrent());
+    GlTest::SetUp();
+    if (HasFatalFailure()) return;
     effect = std::make_unique<WordPulse>();
     ASSERT_TRUE(program.Compile(ffglex::EffectVertexShader(), effect->BuildMainFragmentText()));
     ASSERT_TRUE(quad.Initialise());
@@ -103,7 +93,6 @@ class GlLyricProgram : public ::testing::Test {
     return texels;
   }
 
-  static host::GLContext* context;
   std::unique_ptr<WordPulse> effect;
   ffglex::FFGLShader program;
   ffglex::FFGLScreenQuad quad;
@@ -111,7 +100,6 @@ class GlLyricProgram : public ::testing::Test {
   GLuint input = 0, wordTex = 0;
 };
 
-host::GLContext* GlLyricProgram::context = nullptr;
 
 int litPixels(const std::vector<Texel>& t) {
   int n = 0;
