@@ -183,7 +183,6 @@ class GlBrandKit : public kiln::framework::testing::GlTest {
   GLuint textTexture = 0;
 };
 
-
 void expectTexel(const Texel& got, const Texel& want, float tolerance, const char* what) {
   for (int c = 0; c < 4; ++c) EXPECT_NEAR(got[c], want[c], tolerance) << what << " channel " << c;
 }

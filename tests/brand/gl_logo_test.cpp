@@ -44,7 +44,6 @@ std::vector<uint8_t> textureTexels(GLuint texture, int level, int* width, int* h
 
 class GlLogo : public kiln::framework::testing::GlTest {
  protected:
-
   // A layer that sees only `folders` and the test's clock.
   std::unique_ptr<TestBranded> layer(std::vector<std::string> folders = {},
                                      const BrandedOptions& o = {}) {
@@ -58,7 +57,6 @@ class GlLogo : public kiln::framework::testing::GlTest {
 
   double now = 100.0;
 };
-
 
 // The fallback: a 1 x 1 transparent texture, no logo.
 void expectFallback(TestBranded& fx, const std::string& what) {

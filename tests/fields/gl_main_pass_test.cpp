@@ -314,11 +314,12 @@ std::array<double, 3> reliefOnFlatMask(std::array<double, 3> c, double studio) {
   const auto hk = norm({lk[0], lk[1], lk[2] + 1.0});
   const double dk = lk[2], df = lf[2];
   const double coat = std::pow(hk[2], 110.0), broad = std::pow(hk[2], 14.0);
-  const double key[3] = {1.0, 0.96, 0.9}, fill[3] = {0.75, 0.85, 1.0}, specular[3] = {1.0, 0.97, 0.92};
+  const double key[3] = {1.0, 0.96, 0.9}, fill[3] = {0.75, 0.85, 1.0},
+               specular[3] = {1.0, 0.97, 0.92};
   std::array<double, 3> lit{};
   for (int i = 0; i < 3; ++i) {
-    lit[i] =
-        c[i] * (key[i] * dk + fill[i] * 0.28 * df + 0.4) + specular[i] * (0.95 * coat + 0.18 * broad);
+    lit[i] = c[i] * (key[i] * dk + fill[i] * 0.28 * df + 0.4) +
+             specular[i] * (0.95 * coat + 0.18 * broad);
     lit[i] = 1.0 - std::exp(-1.7 * lit[i]);
   }
   const double grey = 0.299 * lit[0] + 0.587 * lit[1] + 0.114 * lit[2];

@@ -100,7 +100,6 @@ class GlLyricProgram : public framework::testing::GlTest {
   GLuint input = 0, wordTex = 0;
 };
 
-
 int litPixels(const std::vector<Texel>& t) {
   int n = 0;
   for (const Texel& p : t) n += p[3] > 0.0f;
