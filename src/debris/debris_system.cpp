@@ -10,6 +10,10 @@ namespace kiln::debris {
 namespace {
 
 std::string programText(const char* body) { return std::string(glsl::debris_common_glsl) + body; }
+// A program that reads the piece table.
+std::string tableProgramText(const char* body) {
+  return std::string(glsl::debris_common_glsl) + glsl::debris_table_glsl + body;
+}
 
 void setMaterial(ffglex::FFGLShader& program, const Material& m) {
   forEachUniform(
@@ -24,30 +28,39 @@ enum AtlasUnit { kAtlasSource = 0, kAtlasPrevious, kAtlasS0, kAtlasS2 };
 // Texture units of the reach pass.
 enum ReachUnit { kReachS0 = 0, kReachS1, kReachS2, kReachS3 };
 // Texture units of the composite pass.
-enum CompositeUnit { kCompSource = 0, kCompAtlas };
+enum CompositeUnit { kCompSource = 0, kCompAtlas, kCompCells };
 
 }  // namespace
 
-bool DebrisSystem::ready() const {
+bool DebrisSystem::programsReady() const {
   return simProgram.IsReady() && atlasProgram.IsReady() && reachProgram.IsReady() &&
-         compositeProgram.IsReady() && state.exist() && table.exists() && width > 0 && height > 0;
+         cellProgram.IsReady() && compositeProgram.IsReady();
+}
+
+bool DebrisSystem::ready() const {
+  return programsReady() && state.exist() && table.exists() && width > 0 && height > 0;
+}
+
+void DebrisSystem::releasePrograms() {
+  simProgram.FreeGLResources();
+  atlasProgram.FreeGLResources();
+  reachProgram.FreeGLResources();
+  cellProgram.FreeGLResources();
+  compositeProgram.FreeGLResources();
 }
 
 bool DebrisSystem::ensurePrograms() {
-  if (simProgram.IsReady() && atlasProgram.IsReady() && reachProgram.IsReady() &&
-      compositeProgram.IsReady())
-    return true;
+  if (programsReady()) return true;
   if (failed) return false;
   if (fields::compilePass(simProgram, programText(glsl::debris_sim_glsl).c_str()) &&
-      fields::compilePass(compositeProgram, programText(glsl::debris_composite_glsl).c_str()) &&
       fields::compilePass(atlasProgram, programText(glsl::debris_atlas_glsl).c_str()) &&
       fields::compilePass(reachProgram, programText(glsl::debris_reach_glsl).c_str()) &&
-      bindTableBlock(compositeProgram.GetGLID()))
+      fields::compilePass(cellProgram, tableProgramText(glsl::debris_cells_glsl).c_str()) &&
+      fields::compilePass(compositeProgram,
+                          tableProgramText(glsl::debris_composite_glsl).c_str()) &&
+      bindTableBlock(cellProgram.GetGLID()) && bindTableBlock(compositeProgram.GetGLID()))
     return true;
-  simProgram.FreeGLResources();
-  compositeProgram.FreeGLResources();
-  atlasProgram.FreeGLResources();
-  reachProgram.FreeGLResources();
+  releasePrograms();
   failed = true;
   return false;
 }
@@ -73,8 +86,12 @@ void DebrisSystem::run(const DebrisFrame& frame, const GLint viewport[4],
   measureReach(frame, m, aspect, quad);
   table.fill(state);
 
+  ScopedTableBinding bindTable(table);
+  // Without a cell mask every piece is a candidate at every pixel.
+  const bool cellsOn = cells.ensure(viewport[2], viewport[3]);
+  if (cellsOn) markCells(viewport, aspect, quad);
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-  composite(frame, m, step.ptime, aspect, quad);
+  composite(frame, m, step.ptime, aspect, viewport, cellsOn, quad);
 }
 
 void DebrisSystem::simulate(const DebrisFrame& frame, const Material& m, float seed, float aspect,
@@ -154,34 +171,44 @@ void DebrisSystem::measureReach(const DebrisFrame& frame, const Material& m, flo
   glUseProgram(0);
 }
 
+void DebrisSystem::markCells(const GLint viewport[4], float aspect,
+                             const ffglex::FFGLScreenQuad& quad) {
+  ffglex::FFGLShader& p = cellProgram;
+  p.Use();
+  p.Set("viewSize", static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
+  p.Set("aspect", aspect);
+  fields::drawInto(cells.target(), quad);
+  glUseProgram(0);
+}
+
 void DebrisSystem::composite(const DebrisFrame& frame, const Material& m, float ptime, float aspect,
+                             const GLint viewport[4], bool cellsOn,
                              const ffglex::FFGLScreenQuad& quad) {
   ffglex::FFGLShader& p = compositeProgram;
   p.Use();
   p.Set("fxTex", kCompSource);
   p.Set("atlasTex", kCompAtlas);
+  p.Set("cellTex", kCompCells);
+  p.Set("cellOrigin", static_cast<float>(viewport[0]), static_cast<float>(viewport[1]));
+  p.Set("cellsOn", cellsOn ? 1 : 0);
   p.Set("lastDt", frame.dt);
   p.Set("aspect", aspect);
   p.Set("ptime", ptime);
   setMaterial(p, m);
-  fields::bindUnits(
-      {{kCompSource, frame.source}, {kCompAtlas, state.latestAtlas().GetTextureID()}});
-  {
-    ScopedTableBinding bind(table);
-    quad.Draw();
-  }
-  fields::unbindUnits({kCompSource, kCompAtlas});
+  fields::bindUnits({{kCompSource, frame.source},
+                     {kCompAtlas, state.latestAtlas().GetTextureID()},
+                     {kCompCells, cellsOn ? cells.target().GetTextureID() : 0}});
+  quad.Draw();
+  fields::unbindUnits({kCompSource, kCompAtlas, kCompCells});
   glUseProgram(0);
 }
 
 void DebrisSystem::release() {
-  simProgram.FreeGLResources();
-  atlasProgram.FreeGLResources();
-  reachProgram.FreeGLResources();
-  compositeProgram.FreeGLResources();
+  releasePrograms();
   failed = false;
   state.release();
   table.release();
+  cells.release();
   width = 0;
   height = 0;
 }

@@ -2,11 +2,12 @@
 // simulated on the GPU, snapshotted into the atlas and composited with the
 // effect's picture into the final frame. The effect's picture is drawn by
 // the main pass into a debris source target that the framework takes from
-// its shared pool; this class owns the three programs (compiled on first
-// use) and the state and atlas targets, and keeps them, pieces and all,
-// until release().
+// its shared pool; this class owns the programs (compiled on first use), the
+// state and atlas targets, the per-frame piece table and the screen cells,
+// and keeps them, pieces and all, until release().
 #pragma once
 
+#include "debris/cell_mask.h"
 #include "debris/debris_targets.h"
 #include "debris/materials.h"
 #include "debris/piece_table.h"
@@ -32,30 +33,34 @@ struct DebrisFrame {
 
 class DebrisSystem {
  public:
-  // Compiles the simulation, composite and atlas programs when they are
-  // missing. A failed compile releases all three and keeps debris off
+  // Compiles the simulation, atlas, reach, cell and composite programs when
+  // they are missing. A failed compile releases them all and keeps debris off
   // (false) until release().
   bool ensurePrograms();
 
-  // Makes the state and atlas targets once (cleared: every slot free) and
-  // stores the source size; a new size keeps the pieces flying. False when
-  // the size is not positive or a target cannot be made.
+  // Makes the state and atlas targets (cleared: every slot free) and the
+  // piece table once and stores the source size; a new size keeps the pieces
+  // flying. False when the size is not positive or GL cannot make them.
   bool ensureState(int sourceWidth, int sourceHeight);
 
-  // One step: the four simulation passes, the atlas pass, then the
-  // composite into the framebuffer bound at the call, over `viewport`.
-  // Framebuffer bindings are put back after each offscreen pass; the
-  // viewport is `viewport` afterwards. Needs ensurePrograms() and
-  // ensureState() to have succeeded.
+  // One step: the four simulation passes, the atlas pass, the reach pass and
+  // the piece table, the cell pass over `viewport`'s cells (its target made
+  // or resized here; without it the composite takes every piece as a
+  // candidate), then the composite into the framebuffer bound at the call,
+  // over `viewport`. Framebuffer, pixel pack and uniform buffer bindings are
+  // put back; the viewport is `viewport` afterwards. Needs ensurePrograms()
+  // and ensureState() to have succeeded.
   void run(const DebrisFrame& frame, const GLint viewport[4], const ffglex::FFGLScreenQuad& quad);
 
-  // Deletes the programs and targets and forgets the stored size and the
-  // compile failure; the step clock runs on.
+  // Deletes the programs, targets, table and cells and forgets the stored
+  // size and the compile failure; the step clock runs on.
   void release();
 
   bool ready() const;
   bool compileFailed() const { return failed; }
   const DebrisTargets& targets() const { return state; }
+  const PieceTable& pieceTable() const { return table; }
+  const CellMask& cellMask() const { return cells; }
   const StepClock& clock() const { return steps; }
   int sourceWidth() const { return width; }
   int sourceHeight() const { return height; }
@@ -64,18 +69,23 @@ class DebrisSystem {
   void simulate(const DebrisFrame& frame, const Material& m, float seed, float aspect,
                 const ffglex::FFGLScreenQuad& quad);
   void snapshot(GLuint source, float aspect, const ffglex::FFGLScreenQuad& quad);
+  bool programsReady() const;
+  void releasePrograms();
   void measureReach(const DebrisFrame& frame, const Material& m, float aspect,
                     const ffglex::FFGLScreenQuad& quad);
+  void markCells(const GLint viewport[4], float aspect, const ffglex::FFGLScreenQuad& quad);
   void composite(const DebrisFrame& frame, const Material& m, float ptime, float aspect,
-                 const ffglex::FFGLScreenQuad& quad);
+                 const GLint viewport[4], bool cellsOn, const ffglex::FFGLScreenQuad& quad);
 
   ffglex::FFGLShader simProgram;
   ffglex::FFGLShader atlasProgram;
   ffglex::FFGLShader reachProgram;
+  ffglex::FFGLShader cellProgram;
   ffglex::FFGLShader compositeProgram;
   bool failed = false;
   DebrisTargets state;
   PieceTable table;
+  CellMask cells;
   StepClock steps;
   int width = 0;
   int height = 0;

@@ -30,12 +30,14 @@ uint8_t toByte(float v) {
 
 }  // namespace
 
-void DebrisRig::setUp(int width, int height) {
+void DebrisRig::setUp(int width, int height, int x, int y) {
   w = width;
   h = height;
+  viewX = x;
+  viewY = y;
   ASSERT_TRUE(screenQuad.Initialise());
   ASSERT_TRUE(sourceTarget.Create(w, h, GL_RGBA8));
-  ASSERT_TRUE(out.Create(w, h, GL_RGBA32F));
+  ASSERT_TRUE(out.Create(viewX + w, viewY + h, GL_RGBA32F));
   ASSERT_TRUE(debris.ensurePrograms());
   ASSERT_TRUE(debris.ensureState(w, h));
 }
@@ -130,13 +132,20 @@ void DebrisRig::step(DebrisFrame frame) {
   frame.maskField = fieldTexture;
   frame.motionField = motionTexture;
   ffglex::ScopedFBOBinding bind(out.GetGLID());
-  const GLint viewport[4] = {0, 0, w, h};
-  glViewport(0, 0, w, h);
+  const GLint viewport[4] = {viewX, viewY, w, h};
+  glViewport(viewX, viewY, w, h);
   debris.run(frame, viewport, screenQuad);
 }
 
 std::vector<Vec4> DebrisRig::output() const {
-  return framework::testing::readTexels(out.GetGLID(), w, h);
+  const std::vector<Vec4> all =
+      framework::testing::readTexels(out.GetGLID(), out.GetWidth(), out.GetHeight());
+  std::vector<Vec4> view;
+  view.reserve(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      view.push_back(all[static_cast<size_t>(viewY + y) * out.GetWidth() + viewX + x]);
+  return view;
 }
 
 Vec4 DebrisRig::outputAt(float u, float v) const {

@@ -20,8 +20,10 @@ std::vector<Piece> readState(const DebrisTargets& targets);
 
 class DebrisRig {
  public:
-  // Programs, state and targets for a w x h source and output.
-  void setUp(int w, int h);
+  // Programs, state and targets for a w x h source and output. The output
+  // viewport may sit at (viewX, viewY) inside a larger target, as a host's
+  // viewport may; output() returns the viewport's texels only.
+  void setUp(int w, int h, int viewX = 0, int viewY = 0);
   void tearDown();
 
   // Field, physics and (optional) motion textures from CPU grids.
@@ -59,6 +61,7 @@ class DebrisRig {
   Grid source{1, 1, [](float, float) { return Vec4{}; }};
   GLuint fieldTexture = 0, physTexture = 0, motionTexture = 0;
   int w = 0, h = 0;
+  int viewX = 0, viewY = 0;
 };
 
 // Number of texels that are not a valid premultiplied colour (a NaN or

@@ -1,7 +1,8 @@
 // The atlas and composite passes on llvmpipe: the effect's picture alone
 // when no piece lives, a newborn piece showing its own snapshot, depth
-// deciding in front or behind, "Digital" on its grid with its flicker, and a
-// valid premultiplied picture under a crowd of pieces.
+// deciding in front or behind, "Digital" on its grid with its flicker, a
+// valid premultiplied picture under a crowd of pieces, and the bindings the
+// step borrows put back.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -217,6 +218,59 @@ TEST_F(GlDebrisComposite, ManyPiecesGiveAValidPremultipliedPicture) {
     for (const Piece& p : rig.state()) living += p.life() > 0.0f;
     EXPECT_GT(living, 40) << "entry " << entry;
   }
+}
+
+// The step packs the piece table through the pixel pack buffer from each
+// state target and binds it as a uniform block: every binding it borrows is
+// back afterwards, a ranged uniform binding included, and unit 1 is active.
+TEST_F(GlDebrisComposite, StepPutsBackTheBindingsItBorrows) {
+  GLuint buffers[2] = {0, 0};
+  glGenBuffers(2, buffers);
+  glBindBuffer(GL_UNIFORM_BUFFER, buffers[0]);
+  glBufferData(GL_UNIFORM_BUFFER, 512, nullptr, GL_STATIC_DRAW);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, buffers[1]);
+  glBufferData(GL_PIXEL_PACK_BUFFER, 512, nullptr, GL_STREAM_READ);
+  glBindBufferRange(GL_UNIFORM_BUFFER, 0, buffers[0], 256, 128);
+  glBindBuffer(GL_UNIFORM_BUFFER, buffers[1]);
+  ffglex::FFGLFBO drawTo, readFrom;
+  ASSERT_TRUE(drawTo.Create(kW, kH, GL_RGBA8));
+  ASSERT_TRUE(readFrom.Create(4, 4, GL_RGBA8));
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawTo.GetGLID());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFrom.GetGLID());
+  const GLint viewport[4] = {0, 0, kW, kH};
+  glViewport(0, 0, kW, kH);
+
+  DebrisFrame frame;
+  frame.source = rig.sourceTexture();
+  rig.system().run(frame, viewport, rig.quad());
+
+  auto bound = [](GLenum what) {
+    GLint v = 0;
+    glGetIntegerv(what, &v);
+    return v;
+  };
+  GLint indexed = 0;
+  GLint64 start = 0, size = 0;
+  glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 0, &indexed);
+  glGetInteger64i_v(GL_UNIFORM_BUFFER_START, 0, &start);
+  glGetInteger64i_v(GL_UNIFORM_BUFFER_SIZE, 0, &size);
+  EXPECT_EQ(bound(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(drawTo.GetGLID()));
+  EXPECT_EQ(bound(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(readFrom.GetGLID()));
+  EXPECT_EQ(bound(GL_PIXEL_PACK_BUFFER_BINDING), static_cast<GLint>(buffers[1]));
+  EXPECT_EQ(bound(GL_UNIFORM_BUFFER_BINDING), static_cast<GLint>(buffers[1]));
+  EXPECT_EQ(indexed, static_cast<GLint>(buffers[0]));
+  EXPECT_EQ(start, 256);
+  EXPECT_EQ(size, 128);
+  EXPECT_EQ(bound(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
+  EXPECT_EQ(bound(GL_CURRENT_PROGRAM), 0);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+  glBindBufferBase(GL_UNIFORM_BUFFER, 0, 0);
+  glBindBuffer(GL_UNIFORM_BUFFER, 0);
+  glDeleteBuffers(2, buffers);
+  drawTo.Release();
+  readFrom.Release();
 }
 
 }  // namespace

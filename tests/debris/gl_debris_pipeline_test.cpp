@@ -162,9 +162,18 @@ TEST_F(GlDebrisPipeline, CleanReleasesDebrisAndTheNextFrameStartsAfresh) {
   writeState(fx.debrisStage().targets(), alive);
   ASSERT_EQ(frame(), FF_SUCCESS);
   ASSERT_GT(pieces()[0].life(), 0.0f);
+  const GLuint tableBuffer = fx.debrisStage().pieceTable().id();
+  const GLuint reachTexture = fx.debrisStage().pieceTable().reachTarget().GetTextureID();
+  const GLuint cellTexture = fx.debrisStage().cellMask().target().GetTextureID();
+  ASSERT_TRUE(glIsBuffer(tableBuffer));
+  ASSERT_TRUE(glIsTexture(reachTexture));
+  ASSERT_TRUE(glIsTexture(cellTexture));
 
   fx.DeInitGL();
   EXPECT_FALSE(fx.debrisStage().ready());
+  EXPECT_FALSE(glIsBuffer(tableBuffer)) << "piece table";
+  EXPECT_FALSE(glIsTexture(reachTexture)) << "reach row";
+  EXPECT_FALSE(glIsTexture(cellTexture)) << "cell mask";
   EXPECT_FALSE(fx.debrisStage().targets().exist());
   EXPECT_EQ(fx.debrisStage().sourceWidth(), 0);
   EXPECT_TRUE(fx.debrisSourceTarget().isEmpty());

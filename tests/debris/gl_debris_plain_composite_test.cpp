@@ -1,8 +1,10 @@
 // The composite of the debris stage reads the pieces from a per-frame table
-// and skips pieces that cannot touch a pixel; that must not change a single
-// pixel. These tests draw the same inputs a second time through a plain
-// composite (every piece visited for every pixel, state fetched from the
-// state textures) and compare the two pictures texel by texel.
+// and looks only at the pieces marked for a pixel's screen cell; that must
+// not change a single pixel. These tests draw the same inputs a second time
+// through a plain composite (every piece visited for every pixel, state
+// fetched from the state textures) and compare the two pictures texel by
+// texel, with the output viewport at the target's corner and away from it
+// (the cells count from the viewport's corner).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,17 +19,40 @@
 namespace kiln::debris::testing {
 namespace {
 
-// Neither size is a multiple of 8 or 16, so screen blocks end part-way.
+// Neither size is a multiple of the cell size, so the last cells are partial.
 constexpr int kW = 150;
 constexpr int kH = 86;
 
+struct ViewOrigin {
+  int x, y;
+};
+void PrintTo(const ViewOrigin& o, std::ostream* os) { *os << "viewport at " << o.x << "," << o.y; }
+
+// While it lives, every framebuffer GL is asked to check is incomplete, so
+// that no render target can be made.
+class RefusedFramebuffers {
+ public:
+  RefusedFramebuffers() : real(__glewCheckFramebufferStatus) {
+    __glewCheckFramebufferStatus = [](GLenum) -> GLenum {
+      return GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT;
+    };
+  }
+  ~RefusedFramebuffers() { __glewCheckFramebufferStatus = real; }
+  RefusedFramebuffers(const RefusedFramebuffers&) = delete;
+  RefusedFramebuffers& operator=(const RefusedFramebuffers&) = delete;
+
+ private:
+  PFNGLCHECKFRAMEBUFFERSTATUSPROC real;
+};
+
 enum Entry { kFragment = 2, kDigital = 11 };
 
-class GlDebrisPlainComposite : public framework::testing::GlTest {
+class GlDebrisPlainComposite : public framework::testing::GlTest,
+                               public ::testing::WithParamInterface<ViewOrigin> {
  protected:
   void SetUp() override {
     GlTest::SetUp();
-    rig.setUp(kW, kH);
+    rig.setUp(kW, kH, GetParam().x, GetParam().y);
     rig.setFields(Grid(32, 32,
                        [](float u, float) {
                          return Vec4{1.0f, 0.5f, 0.3f + 0.4f * u, 0.5f};
@@ -46,7 +71,7 @@ class GlDebrisPlainComposite : public framework::testing::GlTest {
     const std::string text =
         std::string(debris::glsl::debris_common_glsl) + testing::glsl::plain_composite_glsl;
     ASSERT_TRUE(fields::compilePass(plain, text.c_str()));
-    ASSERT_TRUE(plainOut.Create(kW, kH, GL_RGBA32F));
+    ASSERT_TRUE(plainOut.Create(GetParam().x + kW, GetParam().y + kH, GL_RGBA32F));
   }
   void TearDown() override {
     plain.FreeGLResources();
@@ -55,7 +80,8 @@ class GlDebrisPlainComposite : public framework::testing::GlTest {
   }
 
   // The plain composite of the rig's latest state, atlas and source, with
-  // the uniforms the rig's last step used.
+  // the uniforms the rig's last step used, drawn over the same viewport (the
+  // interpolated uv depends on where the viewport sits).
   std::vector<Vec4> plainPicture(const DebrisFrame& frame) {
     const DebrisSystem& d = rig.system();
     plain.Use();
@@ -78,10 +104,21 @@ class GlDebrisPlainComposite : public framework::testing::GlTest {
                        {3, d.targets().latestState(1).GetTextureID()},
                        {4, d.targets().latestState(2).GetTextureID()},
                        {5, d.targets().latestState(3).GetTextureID()}});
-    fields::drawInto(plainOut, rig.quad());
+    {
+      ffglex::ScopedFBOBinding bind(plainOut.GetGLID());
+      glViewport(GetParam().x, GetParam().y, kW, kH);
+      rig.quad().Draw();
+    }
     fields::unbindUnits({0, 1, 2, 3, 4, 5});
     glUseProgram(0);
-    return framework::testing::readTexels(plainOut.GetGLID(), kW, kH);
+    const std::vector<Vec4> all = framework::testing::readTexels(
+        plainOut.GetGLID(), plainOut.GetWidth(), plainOut.GetHeight());
+    std::vector<Vec4> view;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        view.push_back(
+            all[static_cast<size_t>(GetParam().y + y) * plainOut.GetWidth() + GetParam().x + x]);
+    return view;
   }
 
   // Steps the rig and compares its picture with the plain one.
@@ -111,7 +148,7 @@ class GlDebrisPlainComposite : public framework::testing::GlTest {
 
 // Pieces of every material, born from a moving body and flung about over a
 // few steps: every shape, sizes, speeds, depths, births and deaths.
-TEST_F(GlDebrisPlainComposite, EveryMaterialInFlightDrawsThePlainPicture) {
+TEST_P(GlDebrisPlainComposite, EveryMaterialInFlightDrawsThePlainPicture) {
   for (int entry = kFragment; entry <= kDigital; ++entry) {
     rig.setState(std::vector<Piece>(kPieceCount));
     DebrisFrame frame;
@@ -127,7 +164,7 @@ TEST_F(GlDebrisPlainComposite, EveryMaterialInFlightDrawsThePlainPicture) {
 // reach across the bottom of the picture), straddling the picture's edges,
 // large and fast ones, in front and behind, melting at the end of life, and
 // free slots with stale contents.
-TEST_F(GlDebrisPlainComposite, HandPlacedPiecesDrawThePlainPicture) {
+TEST_P(GlDebrisPlainComposite, HandPlacedPiecesDrawThePlainPicture) {
   std::vector<Piece> state(kPieceCount);
   for (int i = 0; i < kPieceCount; ++i) {
     const float fi = static_cast<float>(i);
@@ -153,6 +190,30 @@ TEST_F(GlDebrisPlainComposite, HandPlacedPiecesDrawThePlainPicture) {
     stepAndCompare(frame, "entry " + std::to_string(entry));
   }
 }
+
+// When the cell mask cannot be made, every piece is a candidate at every
+// pixel: the picture is still the plain one, and the mask comes the frame after.
+TEST_P(GlDebrisPlainComposite, WithoutACellMaskThePictureIsThePlainOne) {
+  DebrisFrame frame;
+  frame.materialEntry = kFragment;
+  frame.amount = 1.0f;
+  frame.inertia = 2.0f;
+  rig.setState(std::vector<Piece>(kPieceCount));
+  {
+    RefusedFramebuffers refused;  // the mask is first made in the first step
+    stepAndCompare(frame, "no cell mask");
+    EXPECT_FALSE(rig.system().cellMask().target().IsValid());
+  }
+  int living = 0;
+  for (const Piece& p : rig.state()) living += p.life() > 0.0f;
+  EXPECT_GT(living, 20);
+  stepAndCompare(frame, "cell mask back");
+  EXPECT_TRUE(rig.system().cellMask().target().IsValid());
+}
+
+// The instance prefix keeps these among the suites that need the GL context.
+INSTANTIATE_TEST_SUITE_P(Gl, GlDebrisPlainComposite,
+                         ::testing::Values(ViewOrigin{0, 0}, ViewOrigin{13, 5}));
 
 }  // namespace
 }  // namespace kiln::debris::testing

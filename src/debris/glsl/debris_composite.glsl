@@ -2,20 +2,15 @@
 // pieces flying behind it (shown only where it is transparent), soft floor
 // shadows, pieces flying at the camera in front of it, and glowing materials
 // added as light. Every colour is premultiplied; the result is guarded to a
-// valid premultiplied colour.
+// valid premultiplied colour. Pieces come from the piece table; a pixel
+// visits only the pieces its screen cell marks that also reach it (or shade
+// its floor row), which are exactly the pieces that can change it.
 
 uniform sampler2D fxTex;     // the effect's picture
 uniform sampler2D atlasTex;  // snapshots, one 32 x 32 tile per piece
-// The pieces of this frame, one vec4 per piece and row: the state rows and
-// the reach row of the reach pass.
-layout(std140) uniform PieceTable
-{
-    vec4 pieceS0[96];     // position, velocity
-    vec4 pieceS1[96];     // life, gravity, angle, spin
-    vec4 pieceS2[96];     // size, phase seed, spawned, life scale
-    vec4 pieceS3[96];     // depth, depth speed, tilt, tilt speed
-    vec4 pieceReach[96];  // projected centre (P space), reach, 0 free / 1 living / 2 casting a shadow
-};
+uniform sampler2D cellTex;   // the pieces that may draw in each screen cell
+uniform vec2 cellOrigin;     // the viewport's lower left corner, pixels
+uniform bool cellsOn;        // false: no cell mask, every piece is a candidate
 uniform float lastDt;
 uniform float aspect;
 uniform float ptime;
@@ -68,20 +63,6 @@ bool finite4(vec4 v)
     return !any(isnan(v)) && !any(isinf(v));
 }
 
-// Bits of the pieces first .. first + 31 that may draw at P: living pieces
-// whose (slightly widened) reach covers P, and on the floor rows every living
-// piece that casts a shadow. The loop below tests each of them exactly.
-uint mayDraw(int first, vec2 P, bool floorRow)
-{
-    uint bits = 0u;
-    for (int j = 0; j < 32; ++j) {
-        vec4 r = pieceReach[first + j];
-        bool near = length(P - r.xy) <= r.z || (floorRow && r.w > 1.5);
-        bits |= (r.w > 0.5 && near) ? (1u << uint(j)) : 0u;
-    }
-    return bits;
-}
-
 void main()
 {
     vec4 f = texture(fxTex, uv);
@@ -100,21 +81,18 @@ void main()
                      texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05)));
     vec3 env = unpm(E, vec3(0.0)) * min(E.a + 0.15, 1.0);
 
-    // Visit the candidates in piece order: later pieces lie over earlier ones.
+    // The pieces that may draw at this pixel: those of its cell that pass the
+    // same test at P, visited in piece order (later pieces lie over earlier ones).
     bool floorRow = uv.y < 0.08;
-    uvec3 todo = uvec3(mayDraw(0, P, floorRow), mayDraw(32, P, floorRow), mayDraw(64, P, floorRow));
-    while (any(notEqual(todo, uvec3(0u)))) {
-        int i;
-        if (todo.x != 0u) {
-            i = findLSB(todo.x);
-            todo.x &= todo.x - 1u;
-        } else if (todo.y != 0u) {
-            i = 32 + findLSB(todo.y);
-            todo.y &= todo.y - 1u;
-        } else {
-            i = 64 + findLSB(todo.z);
-            todo.z &= todo.z - 1u;
-        }
+    uvec4 candidates = uvec4((1u << uint(kWordBits)) - 1u);
+    if (cellsOn) candidates = uvec4(texelFetch(cellTex, ivec2((gl_FragCoord.xy - cellOrigin) / kCellSize), 0));
+    uvec4 todo = uvec4(0u);
+    while (any(notEqual(candidates, uvec4(0u)))) {
+        int i = takeLowest(candidates);
+        if (mayDrawIn(pieceReach[i], P, P, floorRow)) todo[i / kWordBits] |= 1u << uint(i % kWordBits);
+    }
+    while (any(notEqual(todo, uvec4(0u)))) {
+        int i = takeLowest(todo);
         vec4 s1 = pieceS1[i];
         float life = s1.x;
         if (life <= 0.0) continue;  // free slots draw nothing, not even a shadow

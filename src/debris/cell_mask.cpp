@@ -1,0 +1,19 @@
+#include "debris/cell_mask.h"
+
+namespace kiln::debris {
+
+bool CellMask::ensure(int viewportWidth, int viewportHeight) {
+  if (viewportWidth <= 0 || viewportHeight <= 0) {
+    release();
+    return false;
+  }
+  const int w = cellsFor(viewportWidth);
+  const int h = cellsFor(viewportHeight);
+  if (cells.IsValid() && cells.GetWidth() == w && cells.GetHeight() == h) return true;
+  release();
+  return cells.Create(w, h, GL_RGBA32F);
+}
+
+void CellMask::release() { cells.Release(); }
+
+}  // namespace kiln::debris
