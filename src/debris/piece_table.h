@@ -35,8 +35,9 @@ class PieceTable {
   const ffglex::FFGLFBO& reachTarget() const { return reach; }
 
   // Copies the latest state rows of `targets` and the reach row into the
-  // buffer. The pixel pack buffer and read framebuffer bindings are put back
-  // afterwards.
+  // buffer, exactly: pack settings that would shift, byte-swap or clamp the
+  // rows are set to their defaults meanwhile. Those settings and the pixel
+  // pack buffer and read framebuffer bindings are put back afterwards.
   void fill(const DebrisTargets& targets) const;
 
   void release();

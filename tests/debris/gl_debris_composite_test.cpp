@@ -1,8 +1,8 @@
 // The atlas and composite passes on llvmpipe: the effect's picture alone
 // when no piece lives, a newborn piece showing its own snapshot, depth
 // deciding in front or behind, "Digital" on its grid with its flicker, a
-// valid premultiplied picture under a crowd of pieces, and the bindings the
-// step borrows put back.
+// valid premultiplied picture under a crowd of pieces, and the piece table
+// packed exactly with the bindings the step borrows put back.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -221,9 +221,16 @@ TEST_F(GlDebrisComposite, ManyPiecesGiveAValidPremultipliedPicture) {
 }
 
 // The step packs the piece table through the pixel pack buffer from each
-// state target and binds it as a uniform block: every binding it borrows is
-// back afterwards, a ranged uniform binding included, and unit 1 is active.
-TEST_F(GlDebrisComposite, StepPutsBackTheBindingsItBorrows) {
+// state target and binds it as a uniform block. The table holds the state
+// exactly even when the pack settings a host left would shift, byte-swap or
+// clamp it, and every binding and setting the step borrows is back
+// afterwards, a ranged uniform binding included, with unit 1 active.
+TEST_F(GlDebrisComposite, StepPacksTheStateExactlyAndPutsBackWhatItBorrows) {
+  std::vector<Piece> state(kPieceCount);
+  for (int i = 0; i < kPieceCount; i += 3)
+    state[i] = resting(0.01f * i - 0.2f, 1.3f - 0.01f * i, 0.1f * (i % 7) - 0.3f, 0.02f, 0.9f);
+  rig.setState(state);
+
   GLuint buffers[2] = {0, 0};
   glGenBuffers(2, buffers);
   glBindBuffer(GL_UNIFORM_BUFFER, buffers[0]);
@@ -237,14 +244,19 @@ TEST_F(GlDebrisComposite, StepPutsBackTheBindingsItBorrows) {
   ASSERT_TRUE(readFrom.Create(4, 4, GL_RGBA8));
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawTo.GetGLID());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFrom.GetGLID());
+  glPixelStorei(GL_PACK_SKIP_PIXELS, 5);
+  glPixelStorei(GL_PACK_SWAP_BYTES, GL_TRUE);
+  glClampColor(GL_CLAMP_READ_COLOR, GL_TRUE);
   const GLint viewport[4] = {0, 0, kW, kH};
   glViewport(0, 0, kW, kH);
 
   DebrisFrame frame;
   frame.source = rig.sourceTexture();
+  frame.amount = 0.0f;
+  frame.collide = 0.0f;
   rig.system().run(frame, viewport, rig.quad());
 
-  auto bound = [](GLenum what) {
+  auto get = [](GLenum what) {
     GLint v = 0;
     glGetIntegerv(what, &v);
     return v;
@@ -254,23 +266,43 @@ TEST_F(GlDebrisComposite, StepPutsBackTheBindingsItBorrows) {
   glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 0, &indexed);
   glGetInteger64i_v(GL_UNIFORM_BUFFER_START, 0, &start);
   glGetInteger64i_v(GL_UNIFORM_BUFFER_SIZE, 0, &size);
-  EXPECT_EQ(bound(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(drawTo.GetGLID()));
-  EXPECT_EQ(bound(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(readFrom.GetGLID()));
-  EXPECT_EQ(bound(GL_PIXEL_PACK_BUFFER_BINDING), static_cast<GLint>(buffers[1]));
-  EXPECT_EQ(bound(GL_UNIFORM_BUFFER_BINDING), static_cast<GLint>(buffers[1]));
+  EXPECT_EQ(get(GL_DRAW_FRAMEBUFFER_BINDING), static_cast<GLint>(drawTo.GetGLID()));
+  EXPECT_EQ(get(GL_READ_FRAMEBUFFER_BINDING), static_cast<GLint>(readFrom.GetGLID()));
+  EXPECT_EQ(get(GL_PIXEL_PACK_BUFFER_BINDING), static_cast<GLint>(buffers[1]));
+  EXPECT_EQ(get(GL_UNIFORM_BUFFER_BINDING), static_cast<GLint>(buffers[1]));
   EXPECT_EQ(indexed, static_cast<GLint>(buffers[0]));
   EXPECT_EQ(start, 256);
   EXPECT_EQ(size, 128);
-  EXPECT_EQ(bound(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
-  EXPECT_EQ(bound(GL_CURRENT_PROGRAM), 0);
+  EXPECT_EQ(get(GL_PACK_SKIP_PIXELS), 5);
+  EXPECT_EQ(get(GL_PACK_SWAP_BYTES), GL_TRUE);
+  EXPECT_EQ(get(GL_CLAMP_READ_COLOR), GL_TRUE);
+  EXPECT_EQ(get(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
+  EXPECT_EQ(get(GL_CURRENT_PROGRAM), 0);
 
+  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+  glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
+  glClampColor(GL_CLAMP_READ_COLOR, GL_FIXED_ONLY);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
   glBindBufferBase(GL_UNIFORM_BUFFER, 0, 0);
-  glBindBuffer(GL_UNIFORM_BUFFER, 0);
   glDeleteBuffers(2, buffers);
   drawTo.Release();
   readFrom.Release();
+
+  // The table's state rows against the state the step wrote.
+  std::vector<Vec4> table(static_cast<size_t>(kStateTextureCount) * kPieceCount);
+  glBindBuffer(GL_UNIFORM_BUFFER, rig.system().pieceTable().id());
+  glGetBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(table.size() * sizeof(Vec4)),
+                     table.data());
+  glBindBuffer(GL_UNIFORM_BUFFER, 0);
+  const std::vector<Piece> now = rig.state();
+  ASSERT_GT(now[3].life(), 0.0f);
+  for (int i = 0; i < kPieceCount; ++i) {
+    ASSERT_EQ(table[i], now[i].s0) << "piece " << i;
+    ASSERT_EQ(table[kPieceCount + i], now[i].s1) << "piece " << i;
+    ASSERT_EQ(table[2 * kPieceCount + i], now[i].s2) << "piece " << i;
+    ASSERT_EQ(table[3 * kPieceCount + i], now[i].s3) << "piece " << i;
+  }
 }
 
 }  // namespace
