@@ -19,7 +19,9 @@
 namespace kiln::brand::testing {
 namespace {
 
-using Texel = std::array<float, 4>;
+using kiln::framework::testing::expectTexel;
+using kiln::framework::testing::readTexels;
+using kiln::framework::testing::Texel;
 
 const char* const kProbeSource = R"glsl(
 uniform int probeMode;
@@ -165,10 +167,7 @@ class GlBrandKit : public kiln::framework::testing::GlTest {
     glActiveTexture(GL_TEXTURE0);
     glUseProgram(0);
 
-    std::vector<Texel> texels(static_cast<size_t>(width) * height);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.GetGLID());
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, texels.data());
-    return texels;
+    return readTexels(target.GetGLID(), width, height);
   }
 
   std::vector<Texel> probes(const Brand& brand) {
@@ -182,10 +181,6 @@ class GlBrandKit : public kiln::framework::testing::GlTest {
   GLuint logo = 0;
   GLuint textTexture = 0;
 };
-
-void expectTexel(const Texel& got, const Texel& want, float tolerance, const char* what) {
-  for (int c = 0; c < 4; ++c) EXPECT_NEAR(got[c], want[c], tolerance) << what << " channel " << c;
-}
 
 TEST_F(GlBrandKit, LogoFunctions) {
   // "With Text", aspect 2, opacity 0.5, size 1.5, offset (0.1, -0.1).

@@ -154,10 +154,6 @@ class GlLibrary : public GlTest {
   GLuint maskTexture = 0;
 };
 
-void expectTexel(const Texel& got, const Texel& want, float tolerance, const char* what) {
-  for (int c = 0; c < 4; ++c) EXPECT_NEAR(got[c], want[c], tolerance) << what << " channel " << c;
-}
-
 TEST_F(GlLibrary, FunctionsMatchCpuReference) {
   std::vector<Texel> r = run(0, kProbeCount, 1);
   ASSERT_EQ(r.size(), static_cast<size_t>(kProbeCount));

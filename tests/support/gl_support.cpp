@@ -63,4 +63,8 @@ std::vector<Texel> readTexels(GLuint framebuffer, int width, int height) {
   return texels;
 }
 
+void expectTexel(const Texel& got, const Texel& want, float tolerance, const char* what) {
+  for (int c = 0; c < 4; ++c) EXPECT_NEAR(got[c], want[c], tolerance) << what << " channel " << c;
+}
+
 }  // namespace kiln::framework::testing

@@ -35,4 +35,7 @@ GLuint makeTexture(int width, int height, GLenum internalFormat, GLenum type, co
 // Reads a w x h RGBA float rectangle of a framebuffer, rows bottom first.
 std::vector<Texel> readTexels(GLuint framebuffer, int width, int height);
 
+// Each channel of a read-back texel within tolerance of the expected value.
+void expectTexel(const Texel& got, const Texel& want, float tolerance, const char* what);
+
 }  // namespace kiln::framework::testing
