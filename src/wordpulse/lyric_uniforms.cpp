@@ -1,8 +1,49 @@
 #include "wordpulse/lyric_uniforms.h"
 
 #include <array>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "platform/platform.h"
 
 namespace kiln::wordpulse {
+
+namespace {
+
+std::mutex stampLock;
+// (context, program) -> the stamp of the last table write; entries of
+// deleted programs stay until their name is reused, which the stamps of the
+// next write replace (one small entry per program name ever used).
+std::map<std::pair<platform::GLContextHandle, GLuint>, uint64_t>& stamps() {
+  static std::map<std::pair<platform::GLContextHandle, GLuint>, uint64_t> table;
+  return table;
+}
+
+}  // namespace
+
+void setStepUniforms(ffglex::FFGLShader& program, int stepCount, int pageBase, int step) {
+  glUniform1i(program.FindUniform("stepCount"), stepCount);
+  glUniform1i(program.FindUniform("pageBase"), pageBase);
+  glUniform1i(program.FindUniform("wordStep"), step);
+}
+
+uint64_t newTableStamp() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1);
+}
+
+bool programCarriesStamp(GLuint program, uint64_t stamp) {
+  std::lock_guard<std::mutex> lock(stampLock);
+  const auto it = stamps().find({platform::currentGLContext(), program});
+  return it != stamps().end() && it->second == stamp;
+}
+
+void stampProgram(GLuint program, uint64_t stamp) {
+  std::lock_guard<std::mutex> lock(stampLock);
+  stamps()[{platform::currentGLContext(), program}] = stamp;
+}
 
 void setWordLayoutUniforms(ffglex::FFGLShader& program, const WordLayout& layout) {
   glUniform1iv(program.FindUniform("textCodes"), kMaxCodes, layout.textCodes.data());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "ffgl/program.h"
 #include "wordpulse/word_layout.h"
@@ -9,6 +10,19 @@
 namespace kiln::wordpulse {
 
 inline constexpr int kWordTextureUnit = 7;
+
+// Where the word cycle stands: the number of steps of the whole lyric, the
+// step of the page's first entry and the step chosen on the CPU for this
+// frame. Three integers, set every frame.
+void setStepUniforms(ffglex::FFGLShader& program, int stepCount, int pageBase, int step);
+
+// The main program is shared by every instance in a GL context, so each
+// instance that fills its word tables leaves a stamp on the program; the
+// tables need no rewrite while the program still carries the stamp of the
+// last write. Stamps are unique in the process and never 0.
+uint64_t newTableStamp();
+bool programCarriesStamp(GLuint program, uint64_t stamp);  // in the current context
+void stampProgram(GLuint program, uint64_t stamp);
 
 // textCodes, textLen, wordStart, wordLen, wordCount and logoWord.
 void setWordLayoutUniforms(ffglex::FFGLShader& program, const WordLayout& layout);

@@ -38,6 +38,24 @@ std::vector<std::string> splitWords(const std::string& text) {
 
 }  // namespace
 
+void eraseLogoTokens(std::string& text) {
+  // One pass with the kept bytes as a stack: a token completed by the byte
+  // just kept is dropped at once, so a token that an erase brings together
+  // ("{LO{LOGO}GO}") goes too. The token has no border (no proper prefix is
+  // also a suffix), so this ends where erasing the first token again and
+  // again would, in linear time.
+  const size_t n = kLogoToken.size();
+  size_t kept = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    text[kept++] = text[i];
+    if (kept < n) continue;
+    bool token = true;
+    for (size_t k = 0; k < n && token; ++k) token = asciiUpper(text[kept - n + k]) == kLogoToken[k];
+    if (token) kept -= n;
+  }
+  text.resize(kept);
+}
+
 int32_t glyphCodeOf(unsigned char c) {
   const size_t at = kLyricCharset.find(asciiUpper(static_cast<char>(c)));
   return at == std::string_view::npos ? kBlankCode : static_cast<int32_t>(at);
@@ -45,14 +63,10 @@ int32_t glyphCodeOf(unsigned char c) {
 
 std::string resolveLyricText(const std::string* text, const LogoState& logo) {
   std::string t = (text == nullptr || text->empty()) ? std::string(kDefaultLyric) : *text;
-  std::string upper = asciiUpper(t);
   if (!logo.hasLogo) {
-    for (size_t at = upper.find(kLogoToken); at != std::string::npos; at = upper.find(kLogoToken)) {
-      upper.erase(at, kLogoToken.size());
-      t.erase(at, kLogoToken.size());
-    }
+    eraseLogoTokens(t);
     if (onlySeparators(t)) t = kDefaultLyric;
-  } else if (logo.withText && upper.find(kLogoToken) == std::string::npos) {
+  } else if (logo.withText && asciiUpper(t).find(kLogoToken) == std::string::npos) {
     t += ' ';
     t += kLogoToken;
   }

@@ -43,6 +43,10 @@ constexpr bool isWordSeparator(unsigned char c) {
 // kBlankCode when the charset lacks it.
 int32_t glyphCodeOf(unsigned char c);
 
+// Removes every "{LOGO}" token (any ASCII case), also one that a removal
+// brings together, in one linear pass.
+void eraseLogoTokens(std::string& text);
+
 // What the logo state says about the "{LOGO}" token.
 struct LogoState {
   bool hasLogo = false;   // a logo picture is loaded

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "brand/brand_params.h"
 #include "fonts/font_catalogue.h"
+#include "platform/platform.h"
 #include "wordpulse/lyric_shader.h"
 #include "wordpulse/lyric_uniforms.h"
 #include "wordpulse/word_strip.h"
@@ -43,6 +45,7 @@ WordPulse::~WordPulse() = default;
 
 void WordPulse::Clean() {
   wordStrip.releaseStrip();
+  tableStamp = 0;  // a new program gets every table again
   Branded<FXBase>::Clean();
 }
 
@@ -57,24 +60,66 @@ LogoState WordPulse::logoState() const {
 
 void WordPulse::beforeDraw() {
   const auto text = GetParam(std::string(param::kText));
-  const WordLayout layout =
-      buildWordLayout(text != nullptr && text->IsText() ? &text->GetText() : nullptr, logoState());
-  setWordLayoutUniforms(shader, layout);
+  pager.update(text != nullptr && text->IsText() ? &text->GetText() : nullptr, logoState());
+  if (pager.lyric().cut && !cutLogged) {
+    cutLogged = true;
+    const char* line =
+        "Kiln WordPulse: the lyric is longer than 65536 bytes or 4096 steps; the rest is not "
+        "shown\n";
+    platform::debugOutput(line);
+    std::fputs(line, stderr);
+  }
+  const int step = lyricStepAt(frameBeatClock(), beatsPerWord(), pager.stepCount());
+  pager.turnTo(step);
+  setStepUniforms(shader, pager.stepCount(), pager.pageBase(), step);
 
   const auto font = GetParam(std::string(param::kFont));
   const size_t fontIndex = fonts::resolveFontIndex(font != nullptr ? font->GetValue() : 0.0,
                                                    fonts::fontCatalogue().size());
-  if (fontIndex == 0 || !drawRealFontWords(fontIndex, layout.words)) setPixelFontUniforms(shader);
+  std::array<float, 4 * kMaxWords> uv{};
+  const bool realFont = fontIndex != 0 && drawRealFontWords(fontIndex, pager.page().words, uv);
+  writeWordTables(fontIndex, realFont, uv);
 }
 
-bool WordPulse::drawRealFontWords(size_t fontIndex, const std::vector<std::string>& words) {
+float WordPulse::frameBeatClock() {
+  GLfloat bars = 0.0f;
+  const GLint location = shader.FindUniform("beatClock");
+  if (location >= 0) glGetUniformfv(shader.GetGLID(), location, &bars);
+  return bars;
+}
+
+float WordPulse::beatsPerWord() const {
+  const auto p = GetParam(std::string(param::kBeatsPerWord));
+  return p != nullptr ? p->GetValue() : 2.0f;
+}
+
+void WordPulse::writeWordTables(size_t fontIndex, bool realFont,
+                                const std::array<float, 4 * kMaxWords>& uv) {
+  const size_t font = realFont ? fontIndex : 0;
+  if (tableStamp != 0 && tablePage == pager.version() && tableFont == font &&
+      programCarriesStamp(shader.GetGLID(), tableStamp))
+    return;
+  setWordLayoutUniforms(shader, pager.page());
+  if (realFont) {
+    setRealFontUniforms(shader, uv);
+  } else {
+    setPixelFontUniforms(shader);
+  }
+  tableStamp = newTableStamp();
+  stampProgram(shader.GetGLID(), tableStamp);
+  tablePage = pager.version();
+  tableFont = font;
+  ++tableWrites;
+}
+
+bool WordPulse::drawRealFontWords(size_t fontIndex, const std::vector<std::string>& words,
+                                  std::array<float, 4 * kMaxWords>& uv) {
   const auto& catalogue = fonts::fontCatalogue();
   if (fontIndex >= catalogue.size()) return false;
   wordStrip.ensureStrip(kWordStripWidth, kWordStripRowHeight, kWordStripRows);
   if (wordStrip.texture() == 0) return false;
 
   // Rows re-render only when their word or the font changed.
-  std::array<float, 4 * kMaxWords> uv{};
   const size_t count = std::min(words.size(), static_cast<size_t>(kMaxWords));
   for (size_t i = 0; i < count; ++i) {
     const int row = static_cast<int>(i);
@@ -86,7 +131,6 @@ bool WordPulse::drawRealFontWords(size_t fontIndex, const std::vector<std::strin
   glActiveTexture(GL_TEXTURE0 + kWordTextureUnit);
   glBindTexture(GL_TEXTURE_2D, wordStrip.texture());
   glActiveTexture(GL_TEXTURE1);
-  setRealFontUniforms(shader, uv);
   return true;
 }
 

@@ -3,11 +3,14 @@
 // parameters, the lyric shader and the per-frame word uniforms.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "brand/brand.h"
 #include "text/text_strip.h"
+#include "wordpulse/lyric_pages.h"
 #include "wordpulse/word_layout.h"
 
 namespace kiln::wordpulse {
@@ -19,6 +22,9 @@ class WordPulse : public Branded<FXBase> {
 
   // Read-only view of the word strip, for diagnostics and tests.
   const kiln::text::TextStrip& wordStripView() const { return wordStrip; }
+  // How often the word tables were written to the main program.
+  uint64_t wordTableWrites() const { return tableWrites; }
+  const LyricPager& lyricPager() const { return pager; }
 
  protected:
   // GL teardown: the effect's own GL objects, then the brand layer's and the
@@ -35,11 +41,28 @@ class WordPulse : public Branded<FXBase> {
   LogoState logoState() const;
   // Real-font words into the word strip and its uniforms; false when no
   // strip could be made, and the pixel letters stand in.
-  bool drawRealFontWords(size_t fontIndex, const std::vector<std::string>& words);
+  bool drawRealFontWords(size_t fontIndex, const std::vector<std::string>& words,
+                         std::array<float, 4 * kMaxWords>& uv);
+  // The bar clock the main program was given for this frame.
+  float frameBeatClock();
+  float beatsPerWord() const;
+  // Writes the page's tables unless the program still holds them.
+  void writeWordTables(size_t fontIndex, bool realFont, const std::array<float, 4 * kMaxWords>& uv);
 
   // One row per word in the chosen real font; no texture until the first
   // frame with a real font, released by Clean only.
   kiln::text::TextStrip wordStrip;
+
+  // The whole lyric, split when the text changes, and its current page.
+  LyricPager pager;
+  bool cutLogged = false;
+  // What the main program's word tables were last filled with, by this
+  // instance: the stamp left on the program (0: nothing since the last GL
+  // initialise), the page version and the font.
+  uint64_t tableStamp = 0;
+  uint64_t tablePage = 0;
+  size_t tableFont = 0;
+  uint64_t tableWrites = 0;
 };
 
 }  // namespace kiln::wordpulse

@@ -9,6 +9,12 @@ uniform sampler2D wordTex;  // real-font word strip, one word per row
 uniform vec4 wordUV[16];    // (left, top, right, bottom) of each word in wordTex
 uniform float fontOn;       // 1 with a real font, 0 with the pixel font
 uniform int logoWord[16];   // 1 where the word step shows the logo
+// The tables hold one page of a longer lyric: stepCount steps in all, the
+// page's entry 0 being step pageBase; wordStep is the step the effect chose
+// the page for, which stands in when this frame's clock lands outside it.
+uniform int stepCount;
+uniform int pageBase;
+uniform int wordStep;
 
 // Glyph cell: 6 columns by 8 rows over the unit square; the 5x7 glyph takes
 // columns 0..4 and rows 1..7, column 5 and row 0 are spacing.
@@ -52,7 +58,11 @@ void main()
     float beats = 4.0 * beatClock;
     float per = max(floor(Beats_Per_Word + 0.5), 1.0);
     int wc = max(wordCount, 1);
-    int wi = clamp(int(mod(floor(beats / per), float(wc))), 0, min(wc, 16) - 1);
+    int wi = int(mod(floor(beats / per), float(max(stepCount, 1)))) - pageBase;
+    if (wi < 0 || wi >= wc) wi = wordStep - pageBase;
+    wi = clamp(wi, 0, min(wc, 16) - 1);
+    int step = pageBase + wi;  // in the whole lyric
+    bool blank = wordCount > 0 && wordLen[wi] == 0;  // an empty line: no word
     int st = wordStart[wi];
     int wl = max(wordLen[wi], 1);
     float pop = 1.0 + 0.08 * pow(1.0 - fract(beats / per), 6.0) * Punch;
@@ -69,7 +79,8 @@ void main()
     vec2 q = (P - org) / vec2(cw, hgt);
 
     float txt = 0.0;
-    if (fontOn > 0.5) {
+    if (blank) {
+    } else if (fontOn > 0.5) {
         // Real font: the word's row of the strip in a box 0.8 * Size tall.
         vec4 r = wordUV[wi];
         float aspW = (r.z - r.x) * 2048.0 / max((r.w - r.y) * 3072.0, 1.0);
@@ -101,7 +112,7 @@ void main()
 
     // Background; "Flash B/W" is black on even word steps, white on odd ones.
     int mode = int(Background + 0.5);
-    bool white = mode == 2 || (mode == 3 && (wi & 1) == 1);
+    bool white = mode == 2 || (mode == 3 && (step & 1) == 1);
     vec4 res = mode == 0 ? vec4(0.0) : (white ? vec4(1.0) : vec4(0.0, 0.0, 0.0, 1.0));
 
     // Logo step: the logo as large as a word, where the word would be.
@@ -119,13 +130,19 @@ void main()
 
     res = over(outPM(col, txt), res);
 
+    // How much the performer covers the pixel: the input's alpha, or with a
+    // luma key on the person the full-resolution key itself, so that an
+    // opaque picture (a camera without alpha) can stand in front of words.
+    float cover = a;
+    if (Scope >= 0.5 && int(floor(Mask_Source + 0.5)) == 1) cover = maskAt(uv);
+
     // Offset shadow: the performer's mask, moved right and down, in the word
-    // colour wherever the input itself is not opaque.
-    float sh = maskAt(uv - vec2(Offset / ASPECT(), -0.5 * Offset)) * (1.0 - a) * Outline;
+    // colour wherever the performer does not cover the pixel.
+    float sh = maskAt(uv - vec2(Offset / ASPECT(), -0.5 * Offset)) * (1.0 - cover) * Outline;
     res = over(outPM(col, sh), res);
 
     // The performer on top.
-    res = over(outPM(s, a), res);
+    res = over(outPM(s, cover), res);
 
     vec3 straight = res.a > 1e-4 ? clamp(res.rgb / res.a, 0.0, 1.0) : vec3(0.0);
     fragColor = finish(straight, res.a, uv);

@@ -1,0 +1,215 @@
+#include "wordpulse/lyric_pages.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kiln::wordpulse {
+
+namespace {
+
+bool isStepSeparator(unsigned char c) { return isWordSeparator(c) || isLineBreak(c); }
+
+bool isContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+bool hasWordByte(const std::string& text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return !isStepSeparator(static_cast<unsigned char>(c)); });
+}
+
+bool isLogoToken(const std::string& text, size_t begin, size_t length) {
+  if (length != kLogoToken.size()) return false;
+  for (size_t k = 0; k < length; ++k) {
+    char c = text[begin + k];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kLogoToken[k]) return false;
+  }
+  return true;
+}
+
+// The first kMaxLyricBytes bytes, not ending inside a UTF-8 sequence.
+std::string cappedText(const std::string& text, bool* cut) {
+  if (text.size() <= kMaxLyricBytes) return text;
+  *cut = true;
+  size_t end = kMaxLyricBytes;
+  for (int back = 0; back < 3 && end > 0 && isContinuationByte(text[end]); ++back) --end;
+  return text.substr(0, end);
+}
+
+std::string resolvedText(const std::string* text, const LogoState& logo, bool* cut) {
+  std::string t =
+      (text == nullptr || text->empty()) ? std::string(kDefaultLyric) : cappedText(*text, cut);
+  if (!logo.hasLogo) {
+    eraseLogoTokens(t);
+    if (!hasWordByte(t)) t = kDefaultLyric;
+    return t;
+  }
+  if (logo.withText) {
+    bool found = false;
+    for (size_t at = 0; !found && at + kLogoToken.size() <= t.size(); ++at)
+      found = isLogoToken(t, at, kLogoToken.size());
+    if (!found) {
+      t += ' ';
+      t += kLogoToken;
+    }
+  }
+  return t;
+}
+
+// Steps of the words in [begin, end) of one line; false once the step cap
+// is reached.
+bool addWords(Lyric& lyric, size_t begin, size_t end) {
+  const std::string& t = lyric.text;
+  size_t i = begin;
+  while (i < end) {
+    if (isStepSeparator(static_cast<unsigned char>(t[i]))) {
+      ++i;
+      continue;
+    }
+    size_t wordEnd = i;
+    while (wordEnd < end && !isStepSeparator(static_cast<unsigned char>(t[wordEnd]))) ++wordEnd;
+    const bool logo = isLogoToken(t, i, wordEnd - i);
+    // A word longer than the code table goes in pieces; a piece does not end
+    // inside a UTF-8 sequence when it can help it.
+    while (i < wordEnd) {
+      if (static_cast<int>(lyric.steps.size()) == kMaxLyricSteps) return false;
+      size_t length = std::min(wordEnd - i, static_cast<size_t>(kMaxCodes));
+      if (i + length < wordEnd) {
+        for (int back = 0; back < 3 && length > 1 && isContinuationByte(t[i + length]); ++back)
+          --length;
+      }
+      LyricStep step;
+      step.begin = static_cast<uint32_t>(i);
+      step.length = static_cast<uint32_t>(length);
+      step.kind = logo ? StepKind::kLogo : StepKind::kWord;
+      lyric.steps.push_back(step);
+      i += length;
+    }
+  }
+  return true;
+}
+
+// Pages of the steps from `first` on, all of one line.
+void addPages(Lyric& lyric, int first) {
+  const int end = static_cast<int>(lyric.steps.size());
+  int codes = 0;
+  for (int s = first; s < end; ++s) {
+    const int length = static_cast<int>(lyric.steps[s].length);
+    LyricPage* page = lyric.pages.empty() ? nullptr : &lyric.pages.back();
+    if (s == first || page->count == kMaxWords || codes + length > kMaxCodes) {
+      lyric.pages.push_back({s, 0});
+      page = &lyric.pages.back();
+      codes = 0;
+    }
+    ++page->count;
+    codes += length;
+  }
+}
+
+bool sameLayout(const WordLayout& a, const WordLayout& b) {
+  return a.textCodes == b.textCodes && a.textLen == b.textLen && a.wordStart == b.wordStart &&
+         a.wordLen == b.wordLen && a.wordCount == b.wordCount && a.logoWord == b.logoWord &&
+         a.words == b.words;
+}
+
+}  // namespace
+
+Lyric buildLyric(const std::string* text, const LogoState& logo) {
+  Lyric lyric;
+  lyric.text = resolvedText(text, logo, &lyric.cut);
+  const std::string& t = lyric.text;
+  size_t i = 0;
+  while (i < t.size()) {
+    size_t end = i;
+    while (end < t.size() && !isLineBreak(static_cast<unsigned char>(t[end]))) ++end;
+    const int first = static_cast<int>(lyric.steps.size());
+    if (!addWords(lyric, i, end)) {
+      lyric.cut = true;
+      addPages(lyric, first);
+      break;
+    }
+    const bool ended = end < t.size();
+    if (static_cast<int>(lyric.steps.size()) == first && ended) {
+      // An empty line: one step that draws nothing.
+      if (first == kMaxLyricSteps) {
+        lyric.cut = true;
+        break;
+      }
+      LyricStep pause;
+      pause.begin = static_cast<uint32_t>(i);
+      pause.kind = StepKind::kPause;
+      lyric.steps.push_back(pause);
+    }
+    addPages(lyric, first);
+    if (!ended) break;
+    i = end + ((t[end] == '\r' && end + 1 < t.size() && t[end + 1] == '\n') ? 2 : 1);
+  }
+  return lyric;
+}
+
+int lyricStepAt(float beatClock, float beatsPerWord, int stepCount) {
+  if (stepCount <= 0 || !std::isfinite(beatClock) || !std::isfinite(beatsPerWord)) return 0;
+  const float beats = 4.0f * beatClock;
+  const float per = std::max(std::floor(beatsPerWord + 0.5f), 1.0f);
+  const float n = std::floor(beats / per);
+  const float count = static_cast<float>(stepCount);
+  const float wrapped = n - count * std::floor(n / count);
+  if (!std::isfinite(wrapped)) return 0;
+  return std::clamp(static_cast<int>(wrapped), 0, stepCount - 1);
+}
+
+int pageOfStep(const Lyric& lyric, int step) {
+  if (lyric.pages.empty()) return 0;
+  const auto after = std::upper_bound(lyric.pages.begin(), lyric.pages.end(), step,
+                                      [](int s, const LyricPage& p) { return s < p.first; });
+  return after == lyric.pages.begin() ? 0 : static_cast<int>(after - lyric.pages.begin()) - 1;
+}
+
+WordLayout pageLayout(const Lyric& lyric, int page) {
+  WordLayout layout;
+  if (page < 0 || page >= static_cast<int>(lyric.pages.size())) return layout;
+  const LyricPage& p = lyric.pages[page];
+  int32_t f = 0;
+  for (int i = 0; i < p.count; ++i) {
+    const LyricStep& step = lyric.steps[p.first + i];
+    layout.wordStart[i] = f;
+    layout.wordLen[i] = static_cast<int32_t>(step.length);
+    layout.logoWord[i] = step.kind == StepKind::kLogo ? 1 : 0;
+    for (uint32_t k = 0; k < step.length; ++k)
+      layout.textCodes[f++] = glyphCodeOf(static_cast<unsigned char>(lyric.text[step.begin + k]));
+    layout.words.push_back(lyric.text.substr(step.begin, step.length));
+  }
+  layout.wordCount = p.count;
+  layout.textLen = f;
+  return layout;
+}
+
+void LyricPager::update(const std::string* text, const LogoState& logo) {
+  const bool isNull = text == nullptr;
+  if (built_ && isNull == lastNull_ && logo.hasLogo == lastLogo_.hasLogo &&
+      logo.withText == lastLogo_.withText && (isNull || *text == lastText_))
+    return;
+  built_ = true;
+  lastNull_ = isNull;
+  lastLogo_ = logo;
+  lastText_ = isNull ? std::string() : *text;
+  lyric_ = buildLyric(text, logo);
+  pageIndex_ = -1;
+}
+
+void LyricPager::turnTo(int step) {
+  const int index = pageOfStep(lyric_, step);
+  if (index == pageIndex_) return;
+  pageIndex_ = index;
+  WordLayout next = pageLayout(lyric_, index);
+  if (sameLayout(next, page_)) return;
+  page_ = std::move(next);
+  ++version_;
+}
+
+int LyricPager::pageBase() const {
+  return pageIndex_ >= 0 && pageIndex_ < static_cast<int>(lyric_.pages.size())
+             ? lyric_.pages[pageIndex_].first
+             : 0;
+}
+
+}  // namespace kiln::wordpulse
