@@ -2,6 +2,7 @@
 // mode: frames are read back and compared with the CPU model of the look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -323,6 +324,171 @@ TEST_F(GlWordPulse, ShadowAppearsOnlyWhereTheInputIsNotOpaque) {
       }
     }
   EXPECT_GT(shadow, 100);
+}
+
+// The words of a lyric as a reader counts them: lines at LF or CR LF, an
+// empty line one pause (""), words at spaces, a word in pieces of 64.
+std::vector<std::string> readerSteps(const std::string& text) {
+  std::vector<std::string> steps;
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    bool any = false;
+    size_t w = 0;
+    while (w < line.size()) {
+      const size_t space = std::min(line.find(' ', w), line.size());
+      for (size_t p = w; p < space; p += 64)
+        steps.push_back(line.substr(p, std::min<size_t>(64, space - p)));
+      any = any || space > w;
+      w = space + 1;
+    }
+    if (!any) steps.push_back("");
+    at = end + 1;
+  }
+  return steps;
+}
+
+// 40 words on 5 lines (one of them empty), among them a word of 100 letters:
+// every word shows in order on its beat, the empty line shows nothing for
+// one step, the long word shows in two pieces, and the cycle wraps. The bar
+// counter is driven as a host drives it, through the bar phase.
+TEST_F(GlWordPulse, LongLyricShowsEveryWordInOrderLineByLine) {
+  std::string hundred;
+  for (int i = 0; i < 10; ++i) hundred += "ABCDEFGHIJ";
+  const std::string text =
+      "ONE TWO THREE FOUR FIVE SIX SEVEN EIGHT NINE TEN\n"
+      "\r\n"
+      "ALPHA BRAVO CHARLIE DELTA ECHO FOXTROT GOLF HOTEL INDIA JULIET KILO LIMA MIKE NOVEMBER "
+      "OSCAR PAPA QUEBEC ROMEO\n" +
+      hundred + " AND MORE\r\n" + "RED ORANGE YELLOW GREEN BLUE INDIGO VIOLET BLACK WHITE";
+  const std::vector<std::string> steps = readerSteps(text);
+  ASSERT_EQ(steps.size(), 42u);  // 40 words, a pause and one more piece
+  ASSERT_EQ(steps[10], "");
+  ASSERT_EQ(steps[29].size(), 64u);
+  ASSERT_EQ(steps[30].size(), 36u);
+
+  ASSERT_TRUE(instance->setParameterText("Text", text));
+  double seconds = 1.0;
+  int bar = 0;  // the plugin's bar counter: a fresh instance starts at 0
+  const auto feed = [&](float phase) {
+    EXPECT_TRUE(instance->setTime(seconds += 0.05));
+    EXPECT_TRUE(instance->setBeatInfo(120, phase));
+    EXPECT_TRUE(instance->process(&input));
+  };
+  struct Check {
+    float beatsPerWord;
+    double clock;  // bars
+  };
+  // Mid-step clocks, rising: two beats a word for the start, one beat a word
+  // through the pieces, the end and the wrap, then two beats again.
+  const Check checks[] = {{2, 0.125}, {2, 4.75},   {2, 5.25},   {2, 5.75},   {1, 5.875}, {1, 7.375},
+                          {1, 7.625}, {1, 10.375}, {1, 10.625}, {1, 10.875}, {2, 11.25}};
+  std::vector<int> seen;
+  for (const Check& c : checks) {
+    const int whole = static_cast<int>(std::floor(c.clock));
+    while (bar < whole) {  // a phase falling back by more than half a bar counts a bar
+      feed(0.6f);
+      feed(0.0f);
+      ++bar;
+    }
+    ASSERT_TRUE(instance->setParameter("Beats_Per_Word", c.beatsPerWord));
+    feed(static_cast<float>(c.clock - whole));
+    const Image out = instance->readOutput();
+    const int step = static_cast<int>(std::floor(4.0 * c.clock / c.beatsPerWord)) % 42;
+    seen.push_back(step);
+    SCOPED_TRACE("clock " + std::to_string(c.clock) + " step " + std::to_string(step));
+    LookSettings look;
+    look.beatsPerWord = c.beatsPerWord;
+    if (steps[step].empty()) {
+      int lit = 0;
+      for (size_t i = 3; i < out.rgba.size(); i += 4) lit += out.rgba[i] > 2;
+      EXPECT_EQ(lit, 0);
+      continue;
+    }
+    int lit = 0;
+    EXPECT_EQ(disagreements(out, layoutOf(steps[step]), 0, c.clock, look, kClear, &lit), 0);
+    EXPECT_GT(lit, 20);
+    const std::string& next =
+        steps[(step + 1) % 42].empty() ? steps[(step + 2) % 42] : steps[(step + 1) % 42];
+    EXPECT_GT(disagreements(out, layoutOf(next), 0, c.clock, look, kClear), 20) << next;
+  }
+  EXPECT_EQ(seen, (std::vector<int>{0, 9, 10, 11, 23, 29, 30, 41, 0, 1, 22}));
+}
+
+// An opaque picture keyed by luma: the words show on the dark background and
+// the bright performer covers them, pixel by pixel; with the alpha key the
+// opaque picture covers everything.
+TEST_F(GlWordPulse, LumaKeyLetsWordsShowAroundAnOpaquePerformer) {
+  Image picture(kWidth, kHeight);
+  const int x0 = 80, x1 = 112;  // a bright band, top to bottom
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      uint8_t* p = picture.pixel(x, y);
+      const uint8_t v = (x >= x0 && x < x1) ? 240 : 20;
+      p[0] = p[1] = p[2] = v;
+      p[3] = 255;
+    }
+  setInput(picture);
+  Frame f;
+  f.text = "HHH";
+  f.look.size = 1.6f;
+  f.extra = {{"Outline", 0.0f}, {"Luma_Key", 0.5f}, {"Mask_Source", 1.0f}};
+  const WordLayout layout = layoutOf(f.text);
+  const Image out = render(f);
+  int bad = 0, wordShown = 0, wordCovered = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const float luma = (x >= x0 && x < x1) ? 240 / 255.0f : 20 / 255.0f;
+      const float t = std::clamp((luma - 0.46f) / 0.08f, 0.0f, 1.0f);
+      const float cover = t * t * (3 - 2 * t);
+      const float txt = wordCoverage(layout, 0, 0.0, f.look, kWidth, kHeight, x, y);
+      const uint8_t* in = at(picture, x, y);
+      const uint8_t* p = at(out, x, y);
+      for (int c = 0; c < 4; ++c) {
+        const float want = cover * in[c] + (1 - cover) * txt * kWordRed[c];
+        if (std::abs(p[c] - want) > 10) {
+          ++bad;
+          break;
+        }
+      }
+      if (txt > 0.98f) (cover > 0.5f ? wordCovered : wordShown) += 1;
+    }
+  EXPECT_EQ(bad, 0);
+  EXPECT_GT(wordShown, 300);
+  EXPECT_GT(wordCovered, 100);
+
+  f.extra["Mask_Source"] = 0.0f;
+  EXPECT_LE(maxDifference(render(f), picture), 1);
+}
+
+// Texts no user would type: each frame renders in the pixel font and in a
+// real font, within the caps, and still shows a word.
+TEST_F(GlWordPulse, HostileTextsRender) {
+  std::string words, tokens, invalid;
+  while (words.size() < (1u << 20)) words += "LA ";
+  while (tokens.size() < (1u << 20)) tokens += "{LOGO}";
+  for (int i = 0; i < 200; ++i) invalid += "A\xFF\xC3\x80\x80\xE2 \xF0\x9F";
+  const std::string texts[] = {std::string(1 << 20, 'K'),
+                               words,
+                               tokens,
+                               "A" + std::string(10000, '\n') + "B",
+                               " /|\t\r\n",
+                               invalid};
+  for (float font : {0.0f, 1.0f}) {
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(std::to_string(text.size()) + " bytes, font " + std::to_string(font));
+      Frame f;
+      f.text = text;
+      f.extra = {{"Font", font}};
+      const Image out = render(f);
+      int lit = 0;
+      for (size_t i = 3; i < out.rgba.size(); i += 4) lit += out.rgba[i] > 128;
+      EXPECT_GT(lit, 20);
+    }
+  }
 }
 
 // Without a logo the screen logo of every placement leaves the frame as it is.
