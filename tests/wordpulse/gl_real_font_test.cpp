@@ -258,6 +258,61 @@ TEST_F(GlLogoFrames, WithTextAddsALogoStep) {
   std::filesystem::remove(scratchHome() / "Documents" / "KilnFX" / "logo.png");
 }
 
+// In a lyric of two pages the logo takes its turn at its token, or after the
+// last word with "With Text"; the words around it show as words.
+TEST_F(GlLogoFrames, LogoTakesItsTurnInALongLyric) {
+  Image logo(40, 20);
+  for (size_t i = 0; i < logo.rgba.size(); i += 4) logo.rgba[i + 1] = logo.rgba[i + 3] = 255;
+  writeLogo("logo.png", logo);
+  const std::string first = "ONE TWO THREE FOUR FIVE SIX SEVEN EIGHT NINE TEN ELEVEN TWELVE\n";
+  struct Case {
+    std::string text;
+    int logoStep;
+  };
+  for (const Case& c : {Case{first + "RED {logo} BLUE", 13}, Case{first + "RED BLUE", 14}}) {
+    SCOPED_TRACE(c.logoStep);
+    // A fresh instance: its bar counter starts at 0.
+    instance->close();
+    std::string error;
+    instance = host::Instance::create(*plugin, kWidth, kHeight, &error);
+    ASSERT_TRUE(instance) << error;
+    for (const auto& [name, value] : std::map<std::string, float>{{"Inertia", 0},
+                                                                  {"Edge_Smooth", 0},
+                                                                  {"Punch", 0},
+                                                                  {"Font", 0},
+                                                                  {"Logo_Place", 1},
+                                                                  {"Beats_Per_Word", 1}})
+      ASSERT_TRUE(instance->setParameter(name, value)) << name;
+    ASSERT_TRUE(instance->setParameterText("Text", c.text));
+    double seconds = 2.0;
+    const auto feed = [&](float phase) {
+      EXPECT_TRUE(instance->setTime(seconds += 0.05));
+      EXPECT_TRUE(instance->setBeatInfo(120, phase));
+      EXPECT_TRUE(instance->process(&input));
+      return instance->readOutput();
+    };
+    feed(0.0f);
+    for (int bar = 0; bar < 3; ++bar) feed(0.6f), feed(0.0f);  // three bars on
+    // Steps logoStep - 1, logoStep and logoStep + 1 at mid-beat.
+    for (int step : {c.logoStep - 1, c.logoStep, c.logoStep + 1}) {
+      const Image out = feed(static_cast<float>((step + 0.5) / 4.0 - 3.0));
+      int red = 0, green = 0;
+      for (size_t i = 0; i < out.rgba.size(); i += 4) {
+        red += out.rgba[i] > 200 && out.rgba[i + 1] < 20;
+        green += out.rgba[i + 1] > 200;
+      }
+      if (step == c.logoStep) {
+        EXPECT_GT(green, 1000) << step;
+        EXPECT_EQ(red, 0) << step;
+      } else {
+        EXPECT_GT(red, 100) << step;
+        EXPECT_EQ(green, 0) << step;
+      }
+    }
+  }
+  std::filesystem::remove(scratchHome() / "Documents" / "KilnFX" / "logo.png");
+}
+
 TEST_F(GlLogoFrames, ScreenLogoPlacesAndSamplesLevelThree) {
   writeLogo("logo.png", stripedLogo());
   // Shown 100 pixels tall: frame 250 high, "Logo_Size" 2.5 (0.16 * 2.5 = 0.4).
@@ -340,6 +395,11 @@ class GlWordStrip : public ::testing::Test {
     return v;
   }
   uint64_t uploads() const { return fx.wordStripView().rowUploads(); }
+  static int intUniform(GLuint program, const char* name) {
+    GLint v = -1;
+    glGetUniformiv(program, glGetUniformLocation(program, name), &v);
+    return v;
+  }
 
   static constexpr FFGLViewportStruct kViewport{0, 0, kWidth, kHeight};
   std::unique_ptr<host::GLContext> context;
@@ -380,6 +440,75 @@ TEST_F(GlWordStrip, RowsRenderOnlyWhenAWordOrTheFontChanges) {
   frame("ONE SIX", 2);
   EXPECT_EQ(uploads(), 7u);
   EXPECT_EQ(uniform("fontOn"), 1.0f);
+}
+
+}  // namespace
+}  // namespace kiln::wordpulse::testing
+
+namespace kiln::wordpulse::testing {
+namespace {
+
+// A long lyric in a real font: the tables and the strip rows change only when
+// the step leaves the page, and then by one page; a steady frame writes
+// nothing at all.
+TEST_F(GlWordStrip, LongLyricRefillsOnlyWhenTheStepLeavesThePage) {
+  const std::string text =
+      "ONE TWO THREE FOUR FIVE SIX SEVEN EIGHT\n"
+      "NINE TEN ELEVEN TWELVE THIRTEEN FOURTEEN FIFTEEN SIXTEEN SEVENTEEN EIGHTEEN\n"
+      "A B C D E";
+  fx.GetParam(std::string("Beats_Per_Word"))->SetFloat(1.0f);
+  const auto at = [&](float phase) {
+    fx.SetBeatInfo(120, phase);
+    frame(text, 1);
+  };
+  at(0.1f);  // step 0: the first line, eight rows
+  EXPECT_EQ(uploads(), 8u);
+  const uint64_t writes = fx.wordTableWrites();
+  EXPECT_EQ(intUniform(fx.program(), "wordCount"), 8);
+  EXPECT_EQ(intUniform(fx.program(), "stepCount"), 23);
+  for (float phase : {0.1f, 0.1f, 0.3f, 0.9f, 0.2f, 0.9f}) {  // steps 0 to 7 over two bars
+    at(phase);
+    EXPECT_EQ(uploads(), 8u) << phase;
+    EXPECT_EQ(fx.wordTableWrites(), writes) << phase;
+  }
+  at(0.1f);  // bar 2, step 8: the second line, nine words (a tenth passes 64 codes)
+  EXPECT_EQ(uploads(), 17u);
+  EXPECT_EQ(fx.wordTableWrites(), writes + 1);
+  EXPECT_EQ(intUniform(fx.program(), "wordCount"), 9);
+  EXPECT_EQ(intUniform(fx.program(), "pageBase"), 8);
+  EXPECT_EQ(intUniform(fx.program(), "wordStep"), 8);
+  at(0.3f);
+  EXPECT_EQ(uploads(), 17u);
+  EXPECT_EQ(fx.wordTableWrites(), writes + 1);
+}
+
+// Instances of one context share the main program: each finds its own tables
+// there on every frame, rewriting them only after the other wrote.
+TEST_F(GlWordStrip, InstancesSharingTheProgramKeepTheirOwnTables) {
+  ProbeWordPulse other;
+  ASSERT_EQ(other.InitGL(&kViewport), FF_SUCCESS);
+  ASSERT_EQ(other.program(), fx.program());
+  other.GetParam(std::string("Logo_Place"))->SetFloat(0.0f);
+  const auto run = [&](ProbeWordPulse& which, const std::string& text) {
+    which.GetParam(std::string("Text"))->SetText(text.c_str());
+    which.GetParam(std::string("Font"))->SetFloat(0.0f);
+    output.bind();
+    FFGLTextureStruct texture = input.ffgl();
+    FFGLTextureStruct* inputs[] = {&texture};
+    ProcessOpenGLStruct f{1, inputs, output.id()};
+    ASSERT_EQ(which.ProcessOpenGL(&f), FF_SUCCESS);
+  };
+  run(fx, "ONE TWO THREE");
+  const uint64_t writes = fx.wordTableWrites();
+  run(fx, "ONE TWO THREE");
+  EXPECT_EQ(fx.wordTableWrites(), writes);
+  run(other, "SOLO");
+  EXPECT_EQ(intUniform(fx.program(), "wordCount"), 1);
+  run(fx, "ONE TWO THREE");
+  EXPECT_EQ(fx.wordTableWrites(), writes + 1);
+  EXPECT_EQ(intUniform(fx.program(), "wordCount"), 3);
+  EXPECT_EQ(intUniform(fx.program(), "wordLen[2]"), 5);
+  other.DeInitGL();
 }
 
 }  // namespace
