@@ -80,6 +80,7 @@ void main()
 
     float txt = 0.0;
     if (blank) {
+        // An empty line of the lyric: this step shows no word.
     } else if (fontOn > 0.5) {
         // Real font: the word's row of the strip in a box 0.8 * Size tall.
         vec4 r = wordUV[wi];
