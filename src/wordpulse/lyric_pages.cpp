@@ -193,6 +193,7 @@ void LyricPager::update(const std::string* text, const LogoState& logo) {
   lastLogo_ = logo;
   lastText_ = isNull ? std::string() : *text;
   lyric_ = buildLyric(text, logo);
+  ++splits_;
   pageIndex_ = -1;
 }
 

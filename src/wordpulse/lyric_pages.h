@@ -83,6 +83,7 @@ class LyricPager {
   int pageBase() const;
   int stepCount() const { return static_cast<int>(lyric_.steps.size()); }
   uint64_t version() const { return version_; }
+  uint64_t splits() const { return splits_; }  // how often the text was split
 
  private:
   bool built_ = false;
@@ -93,6 +94,7 @@ class LyricPager {
   int pageIndex_ = -1;
   WordLayout page_;
   uint64_t version_ = 0;
+  uint64_t splits_ = 0;
 };
 
 }  // namespace kiln::wordpulse

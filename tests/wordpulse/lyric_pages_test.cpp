@@ -226,6 +226,10 @@ TEST(LyricPages, PagerRefillsOnlyWhenThePageChanges) {
   pager.update(&text, kNoLogo);
   pager.turnTo(17);
   EXPECT_EQ(pager.version(), first + 1);
+  EXPECT_EQ(pager.splits(), 1u);
+  pager.update(&text, kLogoElsewhere);  // a logo arrived: split again
+  EXPECT_EQ(pager.splits(), 2u);
+  pager.update(&text, kNoLogo);
   std::string later = text + "more";
   pager.update(&later, kNoLogo);
   pager.turnTo(17);
