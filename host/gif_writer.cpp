@@ -1,5 +1,6 @@
 #include "gif_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -142,6 +143,11 @@ int gifPaletteIndex(const uint8_t* p) {
          level(straight(p[2]), kLevelsB);
 }
 
+int gifFrameDelay(int index, double fps) {
+  const auto start = [fps](int n) { return std::llround(100.0 * n / fps); };
+  return static_cast<int>(std::min<long long>(start(index + 1) - start(index), 65535));
+}
+
 GifWriter::~GifWriter() {
   if (file_) std::fclose(file_);
 }
@@ -161,8 +167,8 @@ bool GifWriter::open(const std::string& path, int width, int height, double fps,
   }
   width_ = width;
   height_ = height;
-  delayCentiseconds_ = fps > 0 ? static_cast<int>(std::lround(100.0 / fps)) : 4;
-  if (delayCentiseconds_ < 1) delayCentiseconds_ = 1;
+  fps_ = fps > 0 ? fps : 25;
+  framesWritten_ = 0;
 
   std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
   putWord(out, width);
@@ -191,7 +197,7 @@ bool GifWriter::addFrame(const Image& frame) {
   // Graphic control: restore to background after the frame, transparent index.
   const uint8_t control[] = {0x21, 0xF9, 0x04, 0x09};
   out.insert(out.end(), control, control + sizeof control);
-  putWord(out, delayCentiseconds_);
+  putWord(out, gifFrameDelay(framesWritten_++, fps_));
   out.push_back(static_cast<uint8_t>(kTransparent));
   out.push_back(0);
   out.push_back(0x2C);  // image descriptor, whole canvas, global palette
