@@ -26,13 +26,37 @@ std::string freshFolder(const std::string& name) {
 }
 
 TEST(Cli, InfoListsPluginAndParameterTable) {
-  const auto result = runHost("info " + kFixture);
-  ASSERT_EQ(result.exitCode, 0) << result.output;
-  for (const char* text : {"Name:        Host Fixture", "ID:          HFX1", "FFGL API:    2.1",
-                           "Type:        effect", "Amount Value", "Pass, Solid, Fail", "0 .. 2",
-                           ".png, .jpg", "Picture (hidden)", "\"none.png\"", "Look"}) {
-    EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
+  struct Case {
+    std::string args;
+    std::vector<std::string> phrases;
+  };
+  const Case cases[] = {
+      {"",
+       {"Name:        Host Fixture", "ID:          HFX1", "FFGL API:    2.1", "Type:        effect",
+        "Amount Value", "Pass, Solid, Fail", "0 .. 2", ".png, .jpg", "Picture (hidden)",
+        "\"none.png\"", "Look"}},
+      // One parameter by its display name in another case: every entry.
+      {" --param 'mode'", {"Parameter:    1 Mode", "Entries:      3", "  0  Pass", "  2  Fail"}},
+      {" --format markdown",
+       {"# Host Fixture parameters",
+        "| 1 | `Mode` | Mode | Look | option | Pass | Pass, Solid, Fail |",
+        "| 3 | `Picture` | Picture |  | file, hidden | \"none.png\" | a file: .png, .jpg |"}},
+      {" --format json",
+       {"\"id\": \"HFX1\"", "\"name\": \"Mode\", \"displayName\": \"Mode\", \"type\": \"option\"",
+        "\"options\": [{\"label\": \"Pass\", \"value\": 0}, {\"label\": \"Solid\", \"value\": 1}",
+        "\"min\": 0, \"max\": 2", "\"extensions\": [\"png\", \"jpg\"]"}},
+  };
+  for (const Case& c : cases) {
+    const auto result = runHost("info " + kFixture + c.args);
+    ASSERT_EQ(result.exitCode, 0) << c.args << "\n" << result.output;
+    for (const std::string& text : c.phrases) {
+      EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
+    }
   }
+  const auto unknown = runHost("info " + kFixture + " --param Mood");
+  EXPECT_EQ(unknown.exitCode, 2) << unknown.output;
+  EXPECT_NE(unknown.output.find("unknown parameter Mood; the nearest are: Mode"), std::string::npos)
+      << unknown.output;
 }
 
 TEST(Cli, UsageAndFileErrorsExitNonZeroWithAMessage) {
