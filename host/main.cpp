@@ -332,6 +332,9 @@ std::string parseRenderArgs(const std::vector<std::string>& args, RenderOptions&
       } else if (arg == "--out") {
         std::string error;
         if (!outputKind(text, &error)) return error;
+        for (const std::string& earlier : options.outs) {
+          if (earlier == text) return "--out " + text + " is given twice";
+        }
         options.outs.push_back(text);
       } else if (arg == "--contact-sheet") {
         if (!endsWithPng(text)) return "--contact-sheet writes a .png file, not " + text;
@@ -555,7 +558,9 @@ int runRender(const std::vector<std::string>& args) {
   int result = 0;
   auto sets = options.sets;
   if (!options.textFile.empty()) sets.emplace_back("Text", lyric);
-  for (const auto& [name, text] : sets) {
+  for (size_t i = 0; i < sets.size(); ++i) {
+    const auto& [name, text] = sets[i];
+    const bool fromTextFile = !options.textFile.empty() && i + 1 == sets.size();
     const ParameterInfo* parameter = lookUp(*plugin, name, &error);
     std::optional<ParameterValue> value;
     if (parameter) value = parseParameterValue(*parameter, text, &error);
@@ -564,6 +569,9 @@ int runRender(const std::vector<std::string>& args) {
       break;
     }
     if (const std::string why = valueWarning(*parameter, *value); !why.empty()) warn(why);
+    if (!options.textFile.empty() && !fromTextFile && parameter->name == "Text") {
+      warn("--text-file " + options.textFile + " replaces --set " + name + "=...");
+    }
     if (parameter->type == FF_TYPE_FILE) checkFileParameter(*parameter, value->text);
     values.emplace_back(parameter, *value);
   }

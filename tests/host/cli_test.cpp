@@ -82,6 +82,7 @@ TEST(Cli, UsageAndFileErrorsExitNonZeroWithAMessage) {
       {"render " + kFixture + " --frames 3 --seconds 1 --out x", 2,
        "--frames and --seconds both give"},
       {"render " + kFixture + " --fit wide --out x", 2, "--fit takes fit, fill or stretch"},
+      {"render " + kFixture + " --out a.gif --out a.gif", 2, "--out a.gif is given twice"},
       {"render " + kFixture + " --background '#12345' --out x", 2, "bad background colour"},
       {"render " + kFixture + " --out x --contact-sheet sheet.jpg", 2,
        "--contact-sheet writes a .png"},
@@ -115,6 +116,7 @@ TEST(GlCli, RenderErrorsAndWarningsExitWithTheirStatusAndAMessage) {
   std::filesystem::create_directories(dir);
   writeFile(dir + "/not-a-picture.png", "this is text, not a PNG");
   writeFile(dir + "/bad.txt", "caf\xC3 au lait\n");
+  writeFile(dir + "/song.txt", "la la\n");
   struct Case {
     std::string args;
     std::string environment;
@@ -131,6 +133,7 @@ TEST(GlCli, RenderErrorsAndWarningsExitWithTheirStatusAndAMessage) {
       {"--set Picture=/no/such/logo.png", "", 0, "warning: Picture: no file /no/such/logo.png"},
       {"--set Picture=" + dir + "/not-a-picture.png", "", 0, "cannot be decoded as a picture"},
       {"--text-file " + dir + "/bad.txt", "", 2, "is not valid UTF-8 (line 1, byte 4)"},
+      {"--set text=x --text-file " + dir + "/song.txt", "", 0, "song.txt replaces --set text=..."},
       {"--input /no/such/picture.png", "", 1, "cannot read picture /no/such/picture.png"},
       {"--background /no/such/stage.png", "", 1, "background: cannot read picture"},
       {"", "KILN_HOST_FIXTURE_REFUSE=1", 1, "refused to instantiate"},
