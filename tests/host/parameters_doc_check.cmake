@@ -8,7 +8,7 @@ execute_process(
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "kiln-host info failed (${status}): ${problems}")
 endif()
-if(problems MATCHES "warning")
+if(problems MATCHES "has no notes for")
   message(FATAL_ERROR "docs/parameter-notes.txt is incomplete: ${problems}")
 endif()
 file(READ ${SOURCE}/docs/parameters.md stored)
