@@ -69,11 +69,21 @@ Image composeContactSheet(const ContactSheetLayout& layout, const std::vector<Im
     for (int y = 0; y < cell.height; ++y) {
       std::copy(cell.pixel(0, y), cell.pixel(0, y) + cell.width * 4, sheet.pixel(x0, y0 + y));
     }
+    // The label is drawn in a strip of the cell's width, so that a label too
+    // long for a small cell is cut there instead of running into the next.
     const int beat = i < beats.size() ? beats[i] : 0;
-    const std::string label =
-        contactSheetLabel(layout.frames[i], beat, layout.cellWidth, layout.labelScale);
-    drawText(sheet, x0, y0 + layout.cellHeight + 2 * layout.labelScale, label, layout.labelScale,
-             230, 230, 235);
+    Image strip(layout.cellWidth, layout.labelHeight);
+    drawText(strip, 0, 2 * layout.labelScale,
+             contactSheetLabel(layout.frames[i], beat, layout.cellWidth, layout.labelScale),
+             layout.labelScale, 230, 230, 235);
+    for (int y = 0; y < strip.height; ++y) {
+      for (int x = 0; x < strip.width; ++x) {
+        if (strip.pixel(x, y)[3]) {
+          std::copy(strip.pixel(x, y), strip.pixel(x, y) + 4,
+                    sheet.pixel(x0 + x, y0 + layout.cellHeight + y));
+        }
+      }
+    }
   }
   return sheet;
 }

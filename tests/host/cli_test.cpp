@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/bitmap_font.h"
 #include "host/contact_sheet.h"
 #include "host/image_io.h"
 #include "host/performer.h"
@@ -287,6 +288,7 @@ TEST(GlCli, ContactSheetShowsEvenlySpacedFramesWithLabels) {
   ASSERT_EQ(result.exitCode, 0) << result.output;
   const ContactSheetLayout layout = contactSheetLayout(14, 32, 18);
   EXPECT_EQ(layout.frames, (std::vector<int>{1, 2, 3, 5, 6, 7, 8, 9, 10, 12, 13, 14}));
+  const int beats[] = {1, 1, 1, 2, 3, 3, 3, 4, 4, 5, 5, 6};
   EXPECT_EQ(layout.columns, 4);
   EXPECT_EQ(layout.rows, 3);
   Image sheet;
@@ -301,7 +303,7 @@ TEST(GlCli, ContactSheetShowsEvenlySpacedFramesWithLabels) {
     std::snprintf(name, sizeof name, "/f_%03d.png", layout.frames[i]);
     Image frame;
     ASSERT_TRUE(readImage(out + name, frame, &error)) << error;
-    int differing = 0, lit = 0;
+    int differing = 0, lit = 0, differingLabel = 0;
     for (int y = 0; y < frame.height; ++y) {
       for (int x = 0; x < frame.width; ++x) {
         const uint8_t* a = frame.pixel(x, y);
@@ -309,13 +311,22 @@ TEST(GlCli, ContactSheetShowsEvenlySpacedFramesWithLabels) {
         differing += !std::equal(a, a + 4, b);
       }
     }
+    // The label names the frame and its beat (at 5 fps and 120 BPM, two
+    // beats a second, counted from 1): the same letters as drawn alone.
+    Image label(layout.cellWidth, layout.labelHeight);
+    drawText(label, 0, 2, "F" + std::to_string(layout.frames[i]) + " B" + std::to_string(beats[i]),
+             1, 255, 255, 255);
     for (int y = 0; y < layout.labelHeight; ++y) {
       for (int x = 0; x < layout.cellWidth; ++x) {
-        lit += sheet.pixel(layout.cellX(i) + x, layout.cellY(i) + layout.cellHeight + y)[0] > 200;
+        const bool drawn =
+            sheet.pixel(layout.cellX(i) + x, layout.cellY(i) + layout.cellHeight + y)[0] > 128;
+        lit += drawn;
+        differingLabel += drawn != (label.pixel(x, y)[3] != 0);
       }
     }
     EXPECT_EQ(differing, 0) << "cell " << i << " is not frame " << layout.frames[i];
     EXPECT_GT(lit, 10) << "cell " << i << " has no label";
+    EXPECT_EQ(differingLabel, 0) << "cell " << i << " label";
   }
   // The frames differ from one another, so a cell showing the wrong one would
   // have been caught.
