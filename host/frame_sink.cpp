@@ -1,10 +1,15 @@
 #include "frame_sink.h"
 
 #include <cctype>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
+#include "contact_sheet.h"
+#include "gif_writer.h"
 #include "image_io.h"
 
 #if defined(_WIN32)
@@ -19,15 +24,35 @@
 namespace kiln::host {
 namespace {
 
-bool endsWithIgnoringCase(const std::string& text, const std::string& suffix) {
-  if (text.size() < suffix.size()) return false;
-  for (size_t i = 0; i < suffix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[text.size() - suffix.size() + i])) !=
-        suffix[i]) {
-      return false;
+std::string lowerExtension(const std::string& out) {
+  const std::filesystem::path path = std::filesystem::u8path(out);
+  std::string ext = path.extension().u8string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+// The position and length of the one frame-number field of a pattern; false
+// when there is not exactly one, or any other '%' conversion.
+bool findNumberField(const std::string& pattern, size_t& at, size_t& length) {
+  int fields = 0;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%') continue;
+    if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+      ++i;
+      continue;
     }
+    size_t j = i + 1;
+    if (j + 1 < pattern.size() && pattern[j] == '0' && pattern[j + 1] >= '1' &&
+        pattern[j + 1] <= '9') {
+      j += 2;
+    }
+    if (j >= pattern.size() || pattern[j] != 'd') return false;
+    at = i;
+    length = j + 1 - i;
+    ++fields;
+    i = j;
   }
-  return true;
+  return fields == 1;
 }
 
 // One argument for the command interpreter that popen runs.
@@ -47,35 +72,84 @@ constexpr const char* kQuiet = " >NUL 2>&1";
 constexpr const char* kQuiet = " >/dev/null 2>&1";
 #endif
 
-}  // namespace
-
-FrameSink::~FrameSink() {
-  if (pipe_) KILN_PCLOSE(pipe_);
+bool makeFolder(const std::filesystem::path& folder, std::string* error) {
+  if (folder.empty()) return true;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    *error = "cannot create folder " + folder.u8string() + ": " + ec.message();
+    return false;
+  }
+  return true;
 }
 
-bool FrameSink::open(const std::string& out, int width, int height, double fps,
-                     std::string* error) {
-  out_ = out;
-  if (endsWithIgnoringCase(out, ".gif")) {
-    kind_ = Kind::kGif;
-    return gif_.open(out, width, height, fps, error);
+class PngSink : public FrameSink {
+ public:
+  // `folder` set: DIR/frame_0001.png; else the pattern.
+  PngSink(std::string out, bool folder) : out_(std::move(out)), folder_(folder) {}
+  bool write(int number, const Image& frame, std::string* error) override {
+    if (!folder_) return writePng(patternFileName(out_, number), frame, error);
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%04d.png", number);
+    return writePng(out_ + "/" + name, frame, error);
   }
-  if (endsWithIgnoringCase(out, ".mp4")) {
-    kind_ = Kind::kVideo;
+  bool close(std::string*) override { return true; }
+
+ private:
+  std::string out_;
+  bool folder_;
+};
+
+class GifSink : public FrameSink {
+ public:
+  explicit GifSink(std::string out) : out_(std::move(out)) {}
+  bool open(const ClipInfo& clip, std::string* error) {
+    return gif_.open(out_, clip.width, clip.height, clip.fps, error);
+  }
+  bool write(int, const Image& frame, std::string* error) override {
+    if (gif_.addFrame(frame)) return true;
+    *error = "cannot write a frame of " + out_;
+    return false;
+  }
+  bool close(std::string* error) override {
+    if (gif_.close()) return true;
+    *error = "cannot finish " + out_;
+    return false;
+  }
+
+ private:
+  std::string out_;
+  GifWriter gif_;
+};
+
+class VideoSink : public FrameSink {
+ public:
+  explicit VideoSink(std::string out) : out_(std::move(out)) {}
+  ~VideoSink() override {
+    if (pipe_) KILN_PCLOSE(pipe_);
+  }
+  bool open(const ClipInfo& clip, std::string* error) {
     if (std::system((std::string("ffmpeg -version") + kQuiet).c_str()) != 0) {
-      *error = "writing " + out + " needs ffmpeg on the PATH";
+      *error = "writing " + out_ + " needs ffmpeg on the PATH";
       return false;
     }
 #if !defined(_WIN32)
     // A failing encoder must give a write error here, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    char geometry[64];
-    std::snprintf(geometry, sizeof geometry, "-s %dx%d -r %.6g", width, height, fps);
+    const std::string rate = frameRateText(clip.fps);
+    // H.264 in 4:2:0 needs even sizes: an odd edge gets one transparent
+    // (black) row or column. Colour is converted with the HD matrix and
+    // tagged as such, so that players show the colours the frames have.
     const std::string command =
-        std::string("ffmpeg -y -loglevel error -f rawvideo -pix_fmt rgba ") + geometry +
-        " -i - -vf " + quoted("pad=ceil(iw/2)*2:ceil(ih/2)*2") + " -c:v libx264 -pix_fmt yuv420p " +
-        quoted(out);
+        "ffmpeg -y -loglevel error -f rawvideo -pix_fmt rgba -s " + std::to_string(clip.width) +
+        "x" + std::to_string(clip.height) + " -framerate " + rate + " -i - -vf " +
+        quoted(
+            "pad=ceil(iw/2)*2:ceil(ih/2)*2,scale=out_color_matrix=bt709:out_range=tv,"
+            "format=yuv420p") +
+        " -c:v libx264 -pix_fmt yuv420p -colorspace bt709 -color_primaries bt709"
+        " -color_trc bt709 -r " +
+        rate + " -movflags +faststart " + quoted("file:" + out_);
 #if defined(_WIN32)
     pipe_ = KILN_POPEN(command.c_str(), "wb");
 #else
@@ -87,57 +161,160 @@ bool FrameSink::open(const std::string& out, int width, int height, double fps,
     }
     return true;
   }
-  kind_ = Kind::kFolder;
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::u8path(out), ec);
-  if (ec) {
-    *error = "cannot create folder " + out + ": " + ec.message();
+  bool write(int, const Image& frame, std::string* error) override {
+    if (pipe_ && std::fwrite(frame.rgba.data(), 1, frame.rgba.size(), pipe_) == frame.rgba.size()) {
+      return true;
+    }
+    *error = "ffmpeg stopped taking frames for " + out_;
     return false;
   }
-  return true;
-}
-
-bool FrameSink::write(int number, const Image& frame, std::string* error) {
-  switch (kind_) {
-    case Kind::kGif:
-      if (gif_.addFrame(frame)) return true;
-      *error = "cannot write the GIF frame";
-      return false;
-    case Kind::kVideo:
-      if (std::fwrite(frame.rgba.data(), 1, frame.rgba.size(), pipe_) == frame.rgba.size()) {
-        return true;
-      }
-      *error = "ffmpeg stopped taking frames";
-      return false;
-    case Kind::kFolder:
-      break;
-  }
-  char name[32];
-  std::snprintf(name, sizeof name, "frame_%04d.png", number);
-  return writePng(out_ + "/" + name, frame, error);
-}
-
-bool FrameSink::close(std::string* error) {
-  switch (kind_) {
-    case Kind::kGif:
-      if (gif_.close()) return true;
-      *error = "cannot finish " + out_;
-      return false;
-    case Kind::kVideo: {
-      const int status = KILN_PCLOSE(pipe_);
-      pipe_ = nullptr;
+  bool close(std::string* error) override {
+    if (!pipe_) return false;
+    const int status = KILN_PCLOSE(pipe_);
+    pipe_ = nullptr;
 #if defined(_WIN32)
-      const bool ok = status == 0;
+    const bool ok = status == 0;
 #else
-      const bool ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 #endif
-      if (!ok) *error = "ffmpeg could not write " + out_;
-      return ok;
-    }
-    case Kind::kFolder:
-      return true;
+    if (!ok) *error = "ffmpeg could not write " + out_;
+    return ok;
   }
-  return true;
+
+ private:
+  std::string out_;
+  std::FILE* pipe_ = nullptr;
+};
+
+class ContactSheetSink : public FrameSink {
+ public:
+  ContactSheetSink(std::string path, const ClipInfo& clip)
+      : path_(std::move(path)),
+        clip_(clip),
+        layout_(contactSheetLayout(clip.frames, clip.width, clip.height)) {}
+  bool write(int number, const Image& frame, std::string*) override {
+    for (int shown : layout_.frames) {
+      if (shown == number) {
+        pictures_.push_back(frame);
+        beats_.push_back(beatOfFrame(number, clip_.fps, clip_.bpm));
+        break;
+      }
+    }
+    return true;
+  }
+  bool close(std::string* error) override {
+    if (pictures_.size() != layout_.frames.size()) {
+      *error = "the contact sheet " + path_ + " misses frames";
+      return false;
+    }
+    return writePng(path_, composeContactSheet(layout_, pictures_, beats_), error);
+  }
+
+ private:
+  std::string path_;
+  ClipInfo clip_;
+  ContactSheetLayout layout_;
+  std::vector<Image> pictures_;
+  std::vector<int> beats_;
+};
+
+}  // namespace
+
+std::optional<OutputKind> outputKind(const std::string& out, std::string* error) {
+  if (out.empty()) {
+    *error = "--out needs a name";
+    return std::nullopt;
+  }
+  const std::string ext = lowerExtension(out);
+  if (ext == ".gif") return OutputKind::kGif;
+  if (ext == ".mp4") return OutputKind::kVideo;
+  if (ext == ".png") {
+    size_t at = 0, length = 0;
+    if (findNumberField(out, at, length)) return OutputKind::kPngPattern;
+    *error = "--out " + out +
+             ": PNG frames need one frame-number field in the name, like frame_%04d.png";
+    return std::nullopt;
+  }
+  std::error_code ec;
+  if (out.back() == '/' || out.back() == '\\' || ext.empty() ||
+      std::filesystem::is_directory(std::filesystem::u8path(out), ec)) {
+    return OutputKind::kFolder;
+  }
+  *error = "--out " + out + ": unknown output type " + ext +
+           " (give a folder, FILE_%04d.png, FILE.gif or FILE.mp4)";
+  return std::nullopt;
+}
+
+std::string patternFileName(const std::string& pattern, int number) {
+  std::string out;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%') {
+      out += pattern[i];
+    } else if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+      out += '%';
+      ++i;
+    } else {
+      size_t j = i + 1;
+      int digits = 0;
+      if (j + 1 < pattern.size() && pattern[j] == '0') {
+        digits = pattern[j + 1] - '0';
+        j += 2;
+      }
+      std::string n = std::to_string(number);
+      if (static_cast<int>(n.size()) < digits) n.insert(0, digits - n.size(), '0');
+      out += n;
+      i = j;  // the 'd'
+    }
+  }
+  return out;
+}
+
+std::string frameRateText(double fps) {
+  char text[48];
+  const double whole = std::round(fps);
+  const double television = std::round(fps * 1.001);
+  if (std::fabs(fps - whole) < 1e-9) {
+    std::snprintf(text, sizeof text, "%.0f", whole);
+  } else if (std::fabs(fps * 1.001 - television) < 5e-4) {  // 29.97 means 30000/1001
+    std::snprintf(text, sizeof text, "%.0f/1001", television * 1000);
+  } else {
+    std::snprintf(text, sizeof text, "%.0f/1000", std::round(fps * 1000));
+  }
+  return text;
+}
+
+std::unique_ptr<FrameSink> openFrameSink(const std::string& out, const ClipInfo& clip,
+                                         std::string* error) {
+  const auto kind = outputKind(out, error);
+  if (!kind) return nullptr;
+  const std::filesystem::path parent = std::filesystem::u8path(out).parent_path();
+  switch (*kind) {
+    case OutputKind::kFolder:
+      if (!makeFolder(std::filesystem::u8path(out), error)) return nullptr;
+      return std::make_unique<PngSink>(out, true);
+    case OutputKind::kPngPattern:
+      if (!makeFolder(parent, error)) return nullptr;
+      return std::make_unique<PngSink>(out, false);
+    case OutputKind::kGif: {
+      if (!makeFolder(parent, error)) return nullptr;
+      auto sink = std::make_unique<GifSink>(out);
+      if (!sink->open(clip, error)) return nullptr;
+      return sink;
+    }
+    case OutputKind::kVideo: {
+      if (!makeFolder(parent, error)) return nullptr;
+      auto sink = std::make_unique<VideoSink>(out);
+      if (!sink->open(clip, error)) return nullptr;
+      return sink;
+    }
+  }
+  return nullptr;
+}
+
+std::unique_ptr<FrameSink> openContactSheet(const std::string& path, const ClipInfo& clip,
+                                            std::string* error) {
+  if (!makeFolder(std::filesystem::u8path(path).parent_path(), error)) return nullptr;
+  return std::make_unique<ContactSheetSink>(path, clip);
 }
 
 }  // namespace kiln::host

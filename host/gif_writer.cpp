@@ -1,5 +1,6 @@
 #include "gif_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -9,16 +10,10 @@
 namespace kiln::host {
 namespace {
 
-constexpr int kLevelsR = 6, kLevelsG = 7, kLevelsB = 6;
-constexpr int kTransparent = 255;
+constexpr int kTransparent = GifPalette::kTransparent;
 constexpr int kMinCodeSize = 8;
 constexpr int kClearCode = 1 << kMinCodeSize;
 constexpr int kMaxCode = 4095;
-
-int level(unsigned value, int levels) { return (value * (levels - 1) + 127) / 255; }
-unsigned levelValue(int index, int levels) {
-  return (index * 255 + (levels - 1) / 2) / (levels - 1);
-}
 
 // Packs variable-width codes least significant bit first into 255-byte
 // data sub-blocks.
@@ -134,12 +129,9 @@ void putWord(std::vector<uint8_t>& out, int value) {
 
 }  // namespace
 
-int gifPaletteIndex(const uint8_t* p) {
-  const unsigned a = p[3];
-  if (a < 128) return kTransparent;
-  const auto straight = [a](unsigned c) { return c >= a ? 255u : (c * 255 + a / 2) / a; };
-  return (level(straight(p[0]), kLevelsR) * kLevelsG + level(straight(p[1]), kLevelsG)) * kLevelsB +
-         level(straight(p[2]), kLevelsB);
+int gifFrameDelay(int index, double fps) {
+  const auto start = [fps](int n) { return std::llround(100.0 * n / fps); };
+  return static_cast<int>(std::min<long long>(start(index + 1) - start(index), 65535));
 }
 
 GifWriter::~GifWriter() {
@@ -161,37 +153,39 @@ bool GifWriter::open(const std::string& path, int width, int height, double fps,
   }
   width_ = width;
   height_ = height;
-  delayCentiseconds_ = fps > 0 ? static_cast<int>(std::lround(100.0 / fps)) : 4;
-  if (delayCentiseconds_ < 1) delayCentiseconds_ = 1;
+  fps_ = fps > 0 ? fps : 25;
+  framesWritten_ = 0;
 
+  palette_.reset();
+  ok_ = true;
+  return true;
+}
+
+bool GifWriter::writeHeader(const Image& firstFrame) {
+  palette_ = std::make_unique<GifPalette>(firstFrame);
   std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
-  putWord(out, width);
-  putWord(out, height);
+  putWord(out, width_);
+  putWord(out, height_);
   out.push_back(0xF7);  // global colour table of 256 entries
   out.push_back(static_cast<uint8_t>(kTransparent));
   out.push_back(0);
-  for (int i = 0; i < 256; ++i) {
-    const int b = i % kLevelsB, g = (i / kLevelsB) % kLevelsG, r = i / (kLevelsB * kLevelsG);
-    const bool cube = i < kLevelsR * kLevelsG * kLevelsB;
-    out.push_back(cube ? static_cast<uint8_t>(levelValue(r, kLevelsR)) : 0);
-    out.push_back(cube ? static_cast<uint8_t>(levelValue(g, kLevelsG)) : 0);
-    out.push_back(cube ? static_cast<uint8_t>(levelValue(b, kLevelsB)) : 0);
-  }
+  out.insert(out.end(), palette_->rgb().begin(), palette_->rgb().end());
   // Netscape application extension: loop forever.
   const uint8_t loop[] = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S',  'C',  'A', 'P',
                           'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
   out.insert(out.end(), loop, loop + sizeof loop);
-  ok_ = std::fwrite(out.data(), 1, out.size(), file_) == out.size();
+  ok_ = ok_ && std::fwrite(out.data(), 1, out.size(), file_) == out.size();
   return ok_;
 }
 
 bool GifWriter::addFrame(const Image& frame) {
   if (!file_ || frame.width != width_ || frame.height != height_) return false;
+  if (!palette_ && !writeHeader(frame)) return false;
   std::vector<uint8_t> out;
   // Graphic control: restore to background after the frame, transparent index.
   const uint8_t control[] = {0x21, 0xF9, 0x04, 0x09};
   out.insert(out.end(), control, control + sizeof control);
-  putWord(out, delayCentiseconds_);
+  putWord(out, gifFrameDelay(framesWritten_++, fps_));
   out.push_back(static_cast<uint8_t>(kTransparent));
   out.push_back(0);
   out.push_back(0x2C);  // image descriptor, whole canvas, global palette
@@ -202,7 +196,7 @@ bool GifWriter::addFrame(const Image& frame) {
   out.push_back(0);
   std::vector<uint8_t> indices(static_cast<size_t>(width_) * height_);
   for (size_t i = 0; i < indices.size(); ++i) {
-    indices[i] = static_cast<uint8_t>(gifPaletteIndex(&frame.rgba[i * 4]));
+    indices[i] = static_cast<uint8_t>(palette_->index(&frame.rgba[i * 4]));
   }
   lzwEncode(indices, out);
   ok_ = ok_ && std::fwrite(out.data(), 1, out.size(), file_) == out.size();
@@ -211,6 +205,7 @@ bool GifWriter::addFrame(const Image& frame) {
 
 bool GifWriter::close() {
   if (!file_) return false;
+  if (!palette_) writeHeader(Image());  // a clip without frames is still a GIF
   ok_ = ok_ && std::fputc(0x3B, file_) != EOF;
   ok_ = (std::fclose(file_) == 0) && ok_;
   file_ = nullptr;

@@ -1,10 +1,16 @@
-// Animated GIF89a output with a fixed palette: a 6x7x6 colour cube plus one
-// transparent entry for pixels with alpha below one half. Frames loop forever.
+// Animated GIF89a output with one palette for the whole clip, chosen from its
+// first frame (GifPalette), with a transparent entry for pixels with alpha
+// below one half. Frames loop forever.
+// A GIF counts time in hundredths of a second; frame n (from 0) starts at
+// round(100 n / fps) of them, so the delays add up to the clip's length
+// instead of drifting.
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "gif_palette.h"
 #include "image.h"
 
 namespace kiln::host {
@@ -26,11 +32,16 @@ class GifWriter {
  private:
   std::FILE* file_ = nullptr;
   int width_ = 0, height_ = 0;
-  int delayCentiseconds_ = 0;
+  double fps_ = 25;
+  int framesWritten_ = 0;
   bool ok_ = true;
+  std::unique_ptr<GifPalette> palette_;  // made with the first frame
+
+  // The header and the palette, written before the first frame.
+  bool writeHeader(const Image& firstFrame);
 };
 
-// The palette index a premultiplied pixel is written with (255: transparent).
-int gifPaletteIndex(const uint8_t* premultipliedRgba);
+// The delay, in hundredths of a second, of frame `index` (from 0) at `fps`.
+int gifFrameDelay(int index, double fps);
 
 }  // namespace kiln::host

@@ -1,21 +1,33 @@
 // kiln-host: a headless FFGL 2.x host. Lists what a plugin offers, or renders
-// frames of it over a built-in performer or a picture into PNG files, an
-// animated GIF or (with ffmpeg installed) an MP4 video.
+// frames of it over a built-in performer or a picture, laid over a
+// background, into PNG files, an animated GIF, an MP4 video (with ffmpeg
+// installed) and a contact sheet.
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "background.h"
 #include "frame_sink.h"
 #include "gl_context.h"
 #include "image_io.h"
+#include "param_docs.h"
+#include "param_lookup.h"
 #include "param_value.h"
 #include "performer.h"
+#include "picture_fit.h"
 #include "plugin_host.h"
+#include "text_file.h"
 
 namespace {
 
@@ -26,27 +38,42 @@ constexpr int kExitFailure = 1;
 
 const char* kUsage =
     "usage:\n"
-    "  kiln-host info PLUGIN\n"
-    "  kiln-host render PLUGIN [--set Name=Value]... [--bpm B] [--fps F]\n"
-    "                   [--seconds S | --frames N] [--size WxH]\n"
-    "                   [--input FILE.png | --input performer] [--hardware WxH]\n"
-    "                   [--strict]\n"
-    "                   --out DIR | --out FILE.gif | --out FILE.mp4\n"
-    "defaults: --size 960x540 --fps 30 --seconds 2 --bpm 120 --input performer\n"
+    "  kiln-host info PLUGIN [--param NAME] [--format text|markdown|json]\n"
+    "                 [--notes FILE]\n"
+    "  kiln-host render PLUGIN [--set Name=Value]... [--text-file FILE]\n"
+    "                   [--bpm B] [--fps F] [--seconds S | --frames N] [--size WxH]\n"
+    "                   [--input FILE.png | --input performer] [--fit fit|fill|stretch]\n"
+    "                   [--background stage|none|checker|COLOR|FILE.png]\n"
+    "                   [--hardware WxH] [--strict] [--contact-sheet FILE.png]\n"
+    "                   --out OUT [--out OUT]...\n"
+    "OUT is a folder (frame_0001.png, ...), NAME_%04d.png, FILE.gif or FILE.mp4\n"
+    "(ffmpeg on the PATH); give --out more than once to write several.\n"
+    "defaults: --size 960x540 (the input picture's size with --input FILE)\n"
+    "  --fps 30 --seconds 2 --bpm 120 --input performer --fit fit --background stage\n"
+    "--set takes a parameter's name or display name; an option takes an entry's\n"
+    "label or number. --text-file sets \"Text\" from a UTF-8 file, lines kept.\n"
+    "--fit: how an input picture of another aspect is placed: fit (whole picture,\n"
+    "transparent bars), fill (cropped to cover) or stretch.\n"
+    "--background: what the frames are laid over; stage is a dark stage drawn by\n"
+    "the host, none keeps the plugin's transparency (PNG and GIF), COLOR is\n"
+    "#RRGGBB or black, white, gray, red, green, blue.\n"
+    "--contact-sheet writes a PNG grid of up to 12 evenly spaced frames with\n"
+    "their frame numbers and beats.\n"
     "--hardware allocates the input texture larger than the picture (as hosts\n"
     "with power-of-two textures do), so the plugin must honour the visible size.\n"
     "--strict checks the GL state after every plugin call and fails on a\n"
-    "difference.\n";
+    "difference.\n"
+    "info: --param NAME lists every entry of one parameter; --format markdown or\n"
+    "json prints the whole parameter table; --notes merges a parameter notes file.\n"
+    "exit status: 0 every frame written, 1 failure while running, 2 usage error.\n";
 
 int fail(int code, const std::string& message) {
   std::fprintf(stderr, "kiln-host: %s\n", message.c_str());
   return code;
 }
 
-std::string formatFloat(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-  return text;
+void warn(const std::string& message) {
+  std::fprintf(stderr, "kiln-host: warning: %s\n", message.c_str());
 }
 
 const char* pluginTypeWord(uint32_t type) {
@@ -60,26 +87,6 @@ const char* pluginTypeWord(uint32_t type) {
     default:
       return "unknown";
   }
-}
-
-// Option entries (as many as fit a column of about 60 characters) and file
-// extensions.
-std::string optionsText(const ParameterInfo& p) {
-  constexpr size_t kWidth = 60;
-  std::string text;
-  for (size_t i = 0; i < p.options.size(); ++i) {
-    std::string entry = p.options[i].label;
-    if (p.options[i].value != static_cast<float>(i)) entry += "=" + formatFloat(p.options[i].value);
-    if (i > 0 && text.size() + entry.size() > kWidth) {
-      text += ", ... (" + std::to_string(p.options.size()) + " entries)";
-      break;
-    }
-    text += (i ? ", " : "") + entry;
-  }
-  for (size_t i = 0; i < p.fileExtensions.size(); ++i) {
-    text += (i ? ", ." : ".") + p.fileExtensions[i];
-  }
-  return text;
 }
 
 void printTable(const std::vector<std::vector<std::string>>& rows) {
@@ -99,20 +106,28 @@ void printTable(const std::vector<std::vector<std::string>>& rows) {
   }
 }
 
-int runInfo(const std::vector<std::string>& args) {
-  if (args.size() != 1) return fail(kExitUsage, std::string("info takes one plugin\n") + kUsage);
-  std::string error;
-  auto plugin = Plugin::load(args[0], &error);
-  if (!plugin) return fail(kExitFailure, error);
-  // Display names need an instance, and an instance needs a GL context;
-  // without one the table shows the names.
-  if (auto context = GLContext::create(&error)) {
-    if (auto instance = Instance::create(*plugin, 64, 36, &error)) {
-      plugin->readDisplayNames(instance->handle());
-      instance->close();
-    }
+// Messages name the plugin as the user gave it.
+std::string withPluginPath(std::string text, const std::string& path) {
+  const std::string placeholder = "info PLUGIN";
+  if (const size_t at = text.find(placeholder); at != std::string::npos) {
+    text.replace(at, placeholder.size(), "kiln-host info " + path);
   }
-  const PluginInfo& info = plugin->info();
+  return text;
+}
+
+// The parameter `name` means, or a usage message naming the nearest ones.
+const ParameterInfo* lookUp(const Plugin& plugin, const std::string& name, std::string* error) {
+  if (const ParameterInfo* p = resolveParameter(plugin.parameters(), name)) return p;
+  std::vector<std::string> names;
+  for (const ParameterInfo& p : plugin.parameters()) names.push_back(p.name);
+  *error = "unknown parameter " + name +
+           "; the nearest are: " + joinWords(nearestWords(names, name, 3)) +
+           " (info PLUGIN lists them all)";
+  return nullptr;
+}
+
+void printParameterTable(const Plugin& plugin) {
+  const PluginInfo& info = plugin.info();
   std::printf("Name:        %s\n", info.name.c_str());
   std::printf("ID:          %s\n", info.id.c_str());
   std::printf("FFGL API:    %u.%u\n", info.apiMajor, info.apiMinor);
@@ -123,34 +138,137 @@ int runInfo(const std::vector<std::string>& args) {
   std::printf("Inputs:      %u to %u\n", info.minInputs, info.maxInputs);
   std::printf("Set time:    %s\n", info.canSetTime ? "yes" : "no");
   std::printf("Top-left textures: %s\n", info.topLeftTextures ? "yes" : "no");
-  std::printf("Parameters:  %zu\n", plugin->parameters().size());
+  std::printf("Parameters:  %zu\n", plugin.parameters().size());
   std::vector<std::vector<std::string>> rows = {
       {"#", "name", "display name", "type", "default", "range", "options", "group"}};
-  for (const ParameterInfo& p : plugin->parameters()) {
+  for (const ParameterInfo& p : plugin.parameters()) {
     std::string name = p.name;
     if (!p.visible) name += " (hidden)";
     if (p.usage == 1) name += " (FFT)";
-    rows.push_back({std::to_string(p.index), name, p.displayName, parameterTypeWord(p.type),
-                    p.isText() ? "\"" + p.defaultText + "\"" : formatFloat(p.defaultValue),
-                    p.hasRange ? formatFloat(p.min) + " .. " + formatFloat(p.max) : "",
-                    optionsText(p), p.group});
+    const std::string options = withPluginPath(optionSummary(p), plugin.path());
+    rows.push_back(
+        {std::to_string(p.index), name, p.displayName, parameterTypeWord(p.type), defaultText(p),
+         p.hasRange ? formatNumber(p.min) + " .. " + formatNumber(p.max) : "", options, p.group});
   }
   printTable(rows);
+}
+
+void printParameter(const ParameterInfo& p) {
+  std::printf("Parameter:    %u %s\n", p.index, p.name.c_str());
+  std::printf("Display name: %s\n", p.displayName.c_str());
+  std::printf("Type:         %s%s\n", parameterTypeWord(p.type), p.visible ? "" : " (hidden)");
+  std::printf("Default:      %s\n", defaultText(p).c_str());
+  if (p.hasRange) {
+    std::printf("Range:        %s .. %s\n", formatNumber(p.min).c_str(),
+                formatNumber(p.max).c_str());
+  }
+  if (!p.group.empty()) std::printf("Group:        %s\n", p.group.c_str());
+  for (size_t i = 0; i < p.fileExtensions.size(); ++i) {
+    std::printf("%s.%s", i ? ", " : "Extensions:   ", p.fileExtensions[i].c_str());
+    if (i + 1 == p.fileExtensions.size()) std::printf("\n");
+  }
+  if (p.type == FF_TYPE_OPTION) {
+    std::printf("Entries:      %zu\n", p.options.size());
+    const int width = static_cast<int>(std::to_string(p.options.size()).size());
+    for (size_t i = 0; i < p.options.size(); ++i) {
+      std::string line = p.options[i].label;
+      if (p.options[i].value != static_cast<float>(i)) {
+        line += " (value " + formatNumber(p.options[i].value) + ")";
+      }
+      std::printf("  %*zu  %s\n", width, i, line.c_str());
+    }
+  }
+}
+
+bool readWholeFile(const std::string& path, std::string& text) {
+  std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
+  if (!file) return false;
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  text = bytes.str();
+  return !file.bad();
+}
+
+int runInfo(const std::vector<std::string>& args) {
+  std::string pluginPath, param, format = "text", notesPath;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--param" || arg == "--format" || arg == "--notes") {
+      if (i + 1 >= args.size()) return fail(kExitUsage, arg + " needs a value\n" + kUsage);
+      (arg == "--param" ? param : arg == "--format" ? format : notesPath) = args[++i];
+    } else if (!arg.empty() && arg[0] == '-') {
+      return fail(kExitUsage, "unknown option " + arg + "\n" + kUsage);
+    } else if (pluginPath.empty()) {
+      pluginPath = arg;
+    } else {
+      return fail(kExitUsage, std::string("info takes one plugin\n") + kUsage);
+    }
+  }
+  if (pluginPath.empty()) return fail(kExitUsage, std::string("info takes one plugin\n") + kUsage);
+  if (format != "text" && format != "markdown" && format != "json") {
+    return fail(kExitUsage, "--format takes text, markdown or json, not " + format);
+  }
+  std::map<std::string, ParameterNote> notes;
+  std::string error;
+  if (!notesPath.empty()) {
+    std::string text;
+    if (!readWholeFile(notesPath, text)) return fail(kExitUsage, "cannot read notes " + notesPath);
+    if (!parseParameterNotes(text, notes, &error))
+      return fail(kExitUsage, notesPath + ": " + error);
+  }
+  auto plugin = Plugin::load(pluginPath, &error);
+  if (!plugin) return fail(kExitFailure, error);
+  // Display names need an instance, and an instance needs a GL context;
+  // without one the table shows the names.
+  if (auto context = GLContext::create(&error)) {
+    if (auto instance = Instance::create(*plugin, 64, 36, &error)) {
+      plugin->readDisplayNames(instance->handle());
+      instance->close();
+    }
+  }
+  if (!notesPath.empty()) {
+    // The notes follow the plugin: a note for a parameter it does not have
+    // is stale, and one it lacks is missing.
+    const auto stale = notesWithoutParameter(plugin->parameters(), notes);
+    if (!stale.empty()) {
+      return fail(kExitFailure, notesPath + ": notes for parameters the plugin does not have: " +
+                                    joinWords(stale));
+    }
+    const auto missing = parametersWithoutNote(plugin->parameters(), notes);
+    if (!missing.empty()) warn(notesPath + " has no notes for " + joinWords(missing));
+  }
+  if (!param.empty()) {
+    const ParameterInfo* p = lookUp(*plugin, param, &error);
+    if (!p) return fail(kExitUsage, withPluginPath(error, pluginPath));
+    printParameter(*p);
+    return 0;
+  }
+  if (format == "markdown") {
+    std::fputs(parametersMarkdown(plugin->info(), plugin->parameters(), notes).c_str(), stdout);
+  } else if (format == "json") {
+    std::fputs(parametersJson(plugin->info(), plugin->parameters(), notes).c_str(), stdout);
+  } else {
+    printParameterTable(*plugin);
+  }
   return 0;
 }
 
 struct RenderOptions {
   std::string plugin;
   std::vector<std::pair<std::string, std::string>> sets;
+  std::string textFile;
   double bpm = 120;
   double fps = 30;
-  double seconds = 2;
+  std::optional<double> seconds;
   std::optional<int> frames;
-  int width = 960, height = 540;
+  std::optional<std::pair<int, int>> size;
   std::string input = "performer";
+  FitMode fit = FitMode::kFit;
+  BackgroundSpec background;
   int hardwareWidth = 0, hardwareHeight = 0;  // 0: the picture's size
   bool strict = false;
-  std::string out;
+  std::vector<std::string> outs;
+  std::string contactSheet;
 };
 
 std::optional<double> parsePositive(const std::string& text) {
@@ -174,6 +292,12 @@ bool parseSize(const std::string& text, int& width, int& height) {
   return true;
 }
 
+bool endsWithPng(const std::string& path) {
+  std::string ext = std::filesystem::u8path(path).extension().u8string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".png";
+}
+
 // Fills `options`; answers an error text when the arguments do not make sense.
 std::string parseRenderArgs(const std::vector<std::string>& args, RenderOptions& options) {
   for (size_t i = 0; i < args.size(); ++i) {
@@ -188,16 +312,17 @@ std::string parseRenderArgs(const std::vector<std::string>& args, RenderOptions&
       options.strict = true;
     } else if (arg == "--set" || arg == "--bpm" || arg == "--fps" || arg == "--seconds" ||
                arg == "--frames" || arg == "--size" || arg == "--input" || arg == "--out" ||
-               arg == "--hardware") {
+               arg == "--hardware" || arg == "--fit" || arg == "--background" ||
+               arg == "--text-file" || arg == "--contact-sheet") {
       if (!value(text)) return arg + " needs a value";
       if (arg == "--set") {
         const size_t eq = text.find('=');
         if (eq == std::string::npos || eq == 0) return "--set takes Name=Value, not " + text;
         options.sets.emplace_back(text.substr(0, eq), text.substr(eq + 1));
       } else if (arg == "--size") {
-        if (!parseSize(text, options.width, options.height)) {
-          return "bad size " + text + " (expected WxH, for example 960x540)";
-        }
+        int w = 0, h = 0;
+        if (!parseSize(text, w, h)) return "bad size " + text + " (expected WxH, like 960x540)";
+        options.size = std::make_pair(w, h);
       } else if (arg == "--hardware") {
         if (!parseSize(text, options.hardwareWidth, options.hardwareHeight)) {
           return "bad hardware size " + text + " (expected WxH, for example 1024x1024)";
@@ -205,7 +330,24 @@ std::string parseRenderArgs(const std::vector<std::string>& args, RenderOptions&
       } else if (arg == "--input") {
         options.input = text;
       } else if (arg == "--out") {
-        options.out = text;
+        std::string error;
+        if (!outputKind(text, &error)) return error;
+        for (const std::string& earlier : options.outs) {
+          if (earlier == text) return "--out " + text + " is given twice";
+        }
+        options.outs.push_back(text);
+      } else if (arg == "--contact-sheet") {
+        if (!endsWithPng(text)) return "--contact-sheet writes a .png file, not " + text;
+        options.contactSheet = text;
+      } else if (arg == "--text-file") {
+        options.textFile = text;
+      } else if (arg == "--fit") {
+        const auto mode = parseFitMode(text);
+        if (!mode) return "--fit takes fit, fill or stretch, not " + text;
+        options.fit = *mode;
+      } else if (arg == "--background") {
+        std::string error;
+        if (!parseBackground(text, options.background, &error)) return error;
       } else {
         const auto number = parsePositive(text);
         if (!number) return arg + " needs a positive number, not " + text;
@@ -226,41 +368,105 @@ std::string parseRenderArgs(const std::vector<std::string>& args, RenderOptions&
     }
   }
   if (options.plugin.empty()) return "render needs a plugin";
-  if (options.out.empty()) return "render needs --out DIR, FILE.gif or FILE.mp4";
+  if (options.frames && options.seconds) {
+    return "--frames and --seconds both give the clip's length; give one";
+  }
+  if (options.outs.empty() && options.contactSheet.empty()) {
+    return "render needs --out DIR, NAME_%04d.png, FILE.gif or FILE.mp4";
+  }
   return "";
 }
 
-int render(const RenderOptions& options, Plugin& plugin, Instance& instance) {
-  // Values first, so that a typo is reported before any frame is made.
-  for (const auto& [name, text] : options.sets) {
-    const ParameterInfo* parameter = plugin.findParameter(name);
-    if (!parameter) return fail(kExitUsage, "unknown parameter " + name);
-    std::string error;
-    const auto value = parseParameterValue(*parameter, text, &error);
-    if (!value) return fail(kExitUsage, error);
-    if (!instance.setParameter(*parameter, *value)) {
-      return fail(kExitFailure, "the plugin refused " + name + "=" + text);
+std::string clockText(double seconds) {
+  const long total = std::lround(std::max(0.0, seconds));
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
+  return text;
+}
+
+// Warns about a picture file parameter's value that the plugin will not be
+// able to show: a file that is not there or is no picture it can decode.
+void checkFileParameter(const ParameterInfo& p, const std::string& value) {
+  std::string path = value;
+  while (!path.empty() && (path.back() == '\n' || path.back() == '\r' || path.back() == ' ' ||
+                           path.back() == '"' || path.back() == '\'')) {
+    path.pop_back();
+  }
+  while (!path.empty() && (path[0] == ' ' || path[0] == '"' || path[0] == '\'')) path.erase(0, 1);
+  if (path.rfind("file://", 0) == 0) path.erase(0, 7);
+  if (path.empty()) return;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::filesystem::u8path(path), ec)) {
+    warn(p.name + ": no file " + path + " (the plugin shows none)");
+    return;
+  }
+  static const char* const kPictureTypes[] = {"png", "jpg", "jpeg", "bmp", "tga",
+                                              "gif", "psd", "hdr",  "pic", "pnm"};
+  bool pictures = !p.fileExtensions.empty();
+  for (const std::string& ext : p.fileExtensions) {
+    bool known = false;
+    for (const char* type : kPictureTypes) known = known || ext == type;
+    pictures = pictures && known;
+  }
+  Image picture;
+  std::string reason;
+  if (pictures && !readImage(path, picture, &reason)) {
+    warn(p.name + ": " + path + " cannot be decoded as a picture (" + reason + ")");
+  }
+}
+
+struct Output {
+  std::string name;
+  std::unique_ptr<FrameSink> sink;
+};
+
+int render(const RenderOptions& options,
+           const std::vector<std::pair<const ParameterInfo*, ParameterValue>>& values,
+           const Image& still, Instance& instance) {
+  for (const auto& [parameter, value] : values) {
+    if (!instance.setParameter(*parameter, value)) {
+      return fail(kExitFailure, "the plugin refused a value for " + parameter->name);
     }
   }
+  const int width = instance.width(), height = instance.height();
+  const bool performer = still.empty();
   std::string error;
-  const bool performer = options.input == "performer";
-  Image still;
-  if (!performer && !readImage(options.input, still, &error)) return fail(kExitFailure, error);
-
-  FrameSink sink;
-  if (!sink.open(options.out, options.width, options.height, options.fps, &error)) {
+  Image background;
+  if (!makeBackground(options.background, width, height, background, &error)) {
     return fail(kExitFailure, error);
   }
+  ClipInfo clip;
+  clip.width = width;
+  clip.height = height;
+  clip.fps = options.fps;
+  clip.bpm = options.bpm;
+  clip.frames =
+      options.frames
+          ? *options.frames
+          : std::max(1, static_cast<int>(std::lround(options.seconds.value_or(2.0) * options.fps)));
+  std::vector<Output> outputs;
+  for (const std::string& out : options.outs) {
+    auto sink = openFrameSink(out, clip, &error);
+    if (!sink) return fail(kExitFailure, error);
+    outputs.push_back({out, std::move(sink)});
+  }
+  if (!options.contactSheet.empty()) {
+    auto sink = openContactSheet(options.contactSheet, clip, &error);
+    if (!sink) return fail(kExitFailure, error);
+    outputs.push_back({options.contactSheet, std::move(sink)});
+  }
+
   InputTexture input;
   if (!performer) input.upload(still, options.hardwareWidth, options.hardwareHeight);
-  const int frames =
-      options.frames ? *options.frames
-                     : std::max(1, static_cast<int>(std::lround(options.seconds * options.fps)));
-  int result = 0;
-  for (int f = 0; f < frames && result == 0; ++f) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto elapsed = [&start] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  int result = 0, written = 0;
+  for (int f = 0; f < clip.frames && result == 0; ++f) {
     const double t = f / options.fps;
     if (performer) {
-      input.upload(renderPerformer(options.width, options.height, t), options.hardwareWidth,
+      input.upload(renderPerformer(width, height, t), options.hardwareWidth,
                    options.hardwareHeight);
     }
     const double bars = t * options.bpm / 60.0 / 4.0;
@@ -269,14 +475,39 @@ int render(const RenderOptions& options, Plugin& plugin, Instance& instance) {
                          static_cast<float>(bars - std::floor(bars)));
     if (!instance.process(&input)) {
       result = fail(kExitFailure, "the plugin failed to process frame " + std::to_string(f + 1));
-    } else if (!sink.write(f + 1, instance.readOutput(), &error)) {
-      result = fail(kExitFailure, error);
+      break;
     }
-    std::fprintf(stderr, "\rframe %d/%d", f + 1, frames);
+    Image frame = instance.readOutput();
+    composite(frame, background);
+    for (Output& output : outputs) {
+      if (!output.sink->write(f + 1, frame, &error)) {
+        result = fail(kExitFailure, error);
+        break;
+      }
+    }
+    if (result != 0) break;
+    ++written;
+    const double seconds = elapsed();
+    const double rate = seconds > 0 ? written / seconds : 0;
+    std::fprintf(stderr, "\rframe %d/%d  %.1f fps  %s left ", written, clip.frames, rate,
+                 rate > 0 ? clockText((clip.frames - written) / rate).c_str() : "?:??");
   }
   std::fprintf(stderr, "\n");
   input.release();
-  if (!sink.close(&error) && result == 0) result = fail(kExitFailure, error);
+  for (Output& output : outputs) {
+    if (!output.sink->close(&error) && result == 0) result = fail(kExitFailure, error);
+  }
+  if (result == 0) {
+    std::string names;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+      names += (i == 0 ? "" : i + 1 == outputs.size() ? " and " : ", ") + outputs[i].name;
+    }
+    char summary[160];
+    std::snprintf(summary, sizeof summary, "wrote %d frames (%dx%d, %s s at %g fps) to ", written,
+                  width, height, formatNumber(static_cast<float>(written / options.fps)).c_str(),
+                  options.fps);
+    std::fprintf(stderr, "kiln-host: %s%s in %.1f s\n", summary, names.c_str(), elapsed());
+  }
   return result;
 }
 
@@ -285,15 +516,66 @@ int runRender(const std::vector<std::string>& args) {
   if (const std::string problem = parseRenderArgs(args, options); !problem.empty()) {
     return fail(kExitUsage, problem + "\n" + kUsage);
   }
-  std::string error;
+  std::string error, lyric;
+  if (!options.textFile.empty() && !readUtf8TextFile(options.textFile, lyric, &error)) {
+    return fail(kExitUsage, error);
+  }
+  bool gif = false;
+  for (const std::string& out : options.outs) {
+    std::string ignored;
+    gif = gif || outputKind(out, &ignored) == OutputKind::kGif;
+  }
+  if (gif && options.fps > 50) {
+    warn("GIF viewers hold frames shorter than 2/100 s longer; at " + formatNumber(options.fps) +
+         " fps the GIF plays slow (50 fps or less plays true)");
+  }
+
+  Image still;
+  const bool performer = options.input == "performer";
+  if (!performer && !readImage(options.input, still, &error)) return fail(kExitFailure, error);
+  int width = 960, height = 540;
+  if (options.size) {
+    std::tie(width, height) = *options.size;
+  } else if (!performer) {
+    width = still.width;
+    height = still.height;
+  }
+  if (!performer && (still.width != width || still.height != height)) {
+    still = fitPicture(still, width, height, options.fit);
+  }
+
   auto context = GLContext::create({options.strict}, &error);
   if (!context) return fail(kExitFailure, "no OpenGL 4.1 context: " + error);
   auto plugin = Plugin::load(options.plugin, &error);
   if (!plugin) return fail(kExitFailure, error);
   plugin->setStrict(options.strict);
-  auto instance = Instance::create(*plugin, options.width, options.height, &error);
+  auto instance = Instance::create(*plugin, width, height, &error);
   if (!instance) return fail(kExitFailure, error);
-  int result = render(options, *plugin, *instance);
+  plugin->readDisplayNames(instance->handle());
+
+  // Values first, so that a typo is reported before any frame is made.
+  std::vector<std::pair<const ParameterInfo*, ParameterValue>> values;
+  int result = 0;
+  auto sets = options.sets;
+  if (!options.textFile.empty()) sets.emplace_back("Text", lyric);
+  for (size_t i = 0; i < sets.size(); ++i) {
+    const auto& [name, text] = sets[i];
+    const bool fromTextFile = !options.textFile.empty() && i + 1 == sets.size();
+    const ParameterInfo* parameter = lookUp(*plugin, name, &error);
+    std::optional<ParameterValue> value;
+    if (parameter) value = parseParameterValue(*parameter, text, &error);
+    if (!value) {
+      result = fail(kExitUsage, withPluginPath(error, options.plugin));
+      break;
+    }
+    if (const std::string why = valueWarning(*parameter, *value); !why.empty()) warn(why);
+    if (!options.textFile.empty() && !fromTextFile && parameter->name == "Text") {
+      warn("--text-file " + options.textFile + " replaces --set " + name + "=...");
+    }
+    if (parameter->type == FF_TYPE_FILE) checkFileParameter(*parameter, value->text);
+    values.emplace_back(parameter, *value);
+  }
+  if (result == 0) result = render(options, values, performer ? Image() : still, *instance);
   instance->close();
   if (!plugin->violations().empty()) {
     std::fprintf(stderr, "kiln-host: %zu GL state violations:\n", plugin->violations().size());

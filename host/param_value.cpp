@@ -1,9 +1,13 @@
 #include "param_value.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+
+#include "param_lookup.h"
 
 namespace kiln::host {
 namespace {
@@ -31,6 +35,12 @@ std::optional<float> parseNumber(const std::string& text) {
 }
 
 }  // namespace
+
+std::string formatNumber(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+  return text;
+}
 
 std::optional<ParameterValue> parseParameterValue(const ParameterInfo& parameter,
                                                   const std::string& text, std::string* error) {
@@ -68,9 +78,41 @@ std::optional<ParameterValue> parseParameterValue(const ParameterInfo& parameter
   if (error) {
     *error = "\"" + text + "\" is not a value for " + parameterTypeWord(parameter.type) +
              " parameter " + parameter.name;
-    if (parameter.type == FF_TYPE_OPTION) *error += " (give a number or an entry label)";
+    if (parameter.type == FF_TYPE_OPTION) {
+      std::vector<std::string> labels;
+      for (const ParameterOption& option : parameter.options) labels.push_back(option.label);
+      if (labels.size() <= kShortListEntries) {
+        *error += "; its entries are: " + joinWords(labels) + " (or a number)";
+      } else {
+        *error += "; the nearest of its " + std::to_string(labels.size()) +
+                  " entries are: " + joinWords(nearestWords(labels, text, 5)) +
+                  " (info PLUGIN --param " + parameter.name + " lists them all)";
+      }
+    }
   }
   return std::nullopt;
+}
+
+std::string valueWarning(const ParameterInfo& parameter, const ParameterValue& value) {
+  if (value.isText) return "";
+  const std::string shown = parameter.name + "=" + formatNumber(value.number);
+  if (parameter.type == FF_TYPE_OPTION && !parameter.options.empty()) {
+    float low = parameter.options[0].value, high = low;
+    for (const ParameterOption& option : parameter.options) {
+      low = std::min(low, option.value);
+      high = std::max(high, option.value);
+    }
+    if (value.number < low || value.number > high) {
+      return shown + " is no entry of " + parameter.name + " (" + formatNumber(low) + " .. " +
+             formatNumber(high) + "); sent as it is";
+    }
+    return "";
+  }
+  if (parameter.hasRange && (value.number < parameter.min || value.number > parameter.max)) {
+    return shown + " is outside its range " + formatNumber(parameter.min) + " .. " +
+           formatNumber(parameter.max) + "; sent as it is";
+  }
+  return "";
 }
 
 }  // namespace kiln::host

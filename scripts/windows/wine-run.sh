@@ -158,7 +158,8 @@ fi
 tr -d '\r' <"$WORK/info.txt"
 grep -qF "Kiln WordPulse" "$WORK/info.txt" || fail "info output does not name \"Kiln WordPulse\""
 
-render_args=(--frames "$FRAMES" --size "$SIZE")
+# The plugin's own frames, transparency included: no background under them.
+render_args=(--frames "$FRAMES" --size "$SIZE" --background none)
 log "wine kiln-host.exe render KilnWordPulse.dll ${render_args[*]}"
 if ! timeout "$RUN_TIMEOUT" wine kiln-host.exe render KilnWordPulse.dll "${render_args[@]}" \
     --out ../wine-frames >"$WORK/wine-render.txt" 2>&1; then

@@ -1,10 +1,14 @@
 // The kiln-host command, run as a user runs it.
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "host/bitmap_font.h"
+#include "host/contact_sheet.h"
 #include "host/image_io.h"
 #include "host/performer.h"
 #include "host_test_support.h"
@@ -23,13 +27,37 @@ std::string freshFolder(const std::string& name) {
 }
 
 TEST(Cli, InfoListsPluginAndParameterTable) {
-  const auto result = runHost("info " + kFixture);
-  ASSERT_EQ(result.exitCode, 0) << result.output;
-  for (const char* text : {"Name:        Host Fixture", "ID:          HFX1", "FFGL API:    2.1",
-                           "Type:        effect", "Amount Value", "Pass, Solid, Fail", "0 .. 2",
-                           ".png, .jpg", "Picture (hidden)", "\"none.png\"", "Look"}) {
-    EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
+  struct Case {
+    std::string args;
+    std::vector<std::string> phrases;
+  };
+  const Case cases[] = {
+      {"",
+       {"Name:        Host Fixture", "ID:          HFX1", "FFGL API:    2.1", "Type:        effect",
+        "Amount Value", "Pass, Solid, Fail", "0 .. 2", ".png, .jpg", "Picture (hidden)",
+        "\"none.png\"", "Look"}},
+      // One parameter by its display name in another case: every entry.
+      {" --param 'mode'", {"Parameter:    1 Mode", "Entries:      3", "  0  Pass", "  2  Fail"}},
+      {" --format markdown",
+       {"# Host Fixture parameters",
+        "| 1 | `Mode` | Mode | Look | option | Pass | Pass, Solid, Fail |",
+        "| 3 | `Picture` | Picture |  | file, hidden | \"none.png\" | a file: .png, .jpg |"}},
+      {" --format json",
+       {"\"id\": \"HFX1\"", "\"name\": \"Mode\", \"displayName\": \"Mode\", \"type\": \"option\"",
+        "\"options\": [{\"label\": \"Pass\", \"value\": 0}, {\"label\": \"Solid\", \"value\": 1}",
+        "\"min\": 0, \"max\": 2", "\"extensions\": [\"png\", \"jpg\"]"}},
+  };
+  for (const Case& c : cases) {
+    const auto result = runHost("info " + kFixture + c.args);
+    ASSERT_EQ(result.exitCode, 0) << c.args << "\n" << result.output;
+    for (const std::string& text : c.phrases) {
+      EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
+    }
   }
+  const auto unknown = runHost("info " + kFixture + " --param Mood");
+  EXPECT_EQ(unknown.exitCode, 2) << unknown.output;
+  EXPECT_NE(unknown.output.find("unknown parameter Mood; the nearest are: Mode"), std::string::npos)
+      << unknown.output;
 }
 
 TEST(Cli, UsageAndFileErrorsExitNonZeroWithAMessage) {
@@ -49,6 +77,20 @@ TEST(Cli, UsageAndFileErrorsExitNonZeroWithAMessage) {
       {"render " + kFixture + " --hardware 64 --out x", 2, "bad hardware size 64"},
       {"render " + kFixture, 2, "render needs --out"},
       {"render /no/such/plugin.so --out x", 1, "plugin file not found"},
+      {"render " + kFixture + " --out x.avi", 2, "unknown output type .avi"},
+      {"render " + kFixture + " --out frames.png", 2, "one frame-number field"},
+      {"render " + kFixture + " --out 'f_%04d_%s.png'", 2, "one frame-number field"},
+      {"render " + kFixture + " --frames 3 --seconds 1 --out x", 2,
+       "--frames and --seconds both give"},
+      {"render " + kFixture + " --fit wide --out x", 2, "--fit takes fit, fill or stretch"},
+      {"render " + kFixture + " --out a.gif --out a.gif", 2, "--out a.gif is given twice"},
+      {"render " + kFixture + " --background '#12345' --out x", 2, "bad background colour"},
+      {"render " + kFixture + " --out x --contact-sheet sheet.jpg", 2,
+       "--contact-sheet writes a .png"},
+      {"render " + kFixture + " --text-file /no/such/song.txt --out x", 2,
+       "cannot read text file /no/such/song.txt"},
+      {"info " + kFixture + " --format yaml", 2, "--format takes text, markdown or json"},
+      {"info " + kFixture + " --notes /no/such/notes.txt", 2, "cannot read notes"},
   };
   for (const Case& c : cases) {
     const auto result = runHost(c.args);
@@ -57,8 +99,25 @@ TEST(Cli, UsageAndFileErrorsExitNonZeroWithAMessage) {
   }
 }
 
-TEST(GlCli, RenderErrorsExitNonZeroWithAMessage) {
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file << bytes;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), {});
+}
+
+// Errors end the run with their status; warnings leave it at 0 and every
+// frame written.
+TEST(GlCli, RenderErrorsAndWarningsExitWithTheirStatusAndAMessage) {
   const std::string out = freshFolder("cli_errors");
+  const std::string dir = freshFolder("cli_error_files");
+  std::filesystem::create_directories(dir);
+  writeFile(dir + "/not-a-picture.png", "this is text, not a PNG");
+  writeFile(dir + "/bad.txt", "caf\xC3 au lait\n");
+  writeFile(dir + "/song.txt", "la la\n");
   struct Case {
     std::string args;
     std::string environment;
@@ -66,9 +125,18 @@ TEST(GlCli, RenderErrorsExitNonZeroWithAMessage) {
     const char* message;
   };
   const Case cases[] = {
-      {"--set Nope=1", "", 2, "unknown parameter Nope"},
-      {"--set Mode=Purple", "", 2, "\"Purple\" is not a value for option parameter Mode"},
+      {"--set Nope=1", "", 2, "unknown parameter Nope; the nearest are: Mode"},
+      {"--set Amout=1", "", 2, "the nearest are: Amount"},
+      {"--set Mode=Purple", "", 2, "its entries are: Pass, Solid, Fail"},
+      {"--set Amount=5", "", 0, "warning: Amount=5 is outside its range 0 .. 2; sent as it is"},
+      {"--set Mode=7", "", 0, "warning: Mode=7 is no entry of Mode (0 .. 2)"},
+      {"--set 'amount value=1' --set mode=solid", "", 0, "wrote 2 frames"},
+      {"--set Picture=/no/such/logo.png", "", 0, "warning: Picture: no file /no/such/logo.png"},
+      {"--set Picture=" + dir + "/not-a-picture.png", "", 0, "cannot be decoded as a picture"},
+      {"--text-file " + dir + "/bad.txt", "", 2, "is not valid UTF-8 (line 1, byte 4)"},
+      {"--set text=x --text-file " + dir + "/song.txt", "", 0, "song.txt replaces --set text=..."},
       {"--input /no/such/picture.png", "", 1, "cannot read picture /no/such/picture.png"},
+      {"--background /no/such/stage.png", "", 1, "background: cannot read picture"},
       {"", "KILN_HOST_FIXTURE_REFUSE=1", 1, "refused to instantiate"},
       {"--set Mode=Fail", "", 1, "failed to process frame 1"},
       {"--strict --set Dirt=program", "", 1, "FF_PROCESS_OPENGL: program"},
@@ -86,9 +154,14 @@ TEST(GlCli, RendersNumberedFramesOfThePerformer) {
   const std::string out = freshFolder("cli_frames");
   const auto result =
       runHost("render " + kFixture +
-              " --strict --fps 10 --seconds 0.3 --size 40x24 --hardware 64x32 --out " + out);
+              " --strict --fps 10 --seconds 0.3 --size 40x24 --hardware 64x32 --background none"
+              " --out " +
+              out);
   ASSERT_EQ(result.exitCode, 0) << result.output;
-  EXPECT_NE(result.output.find("frame 3/3"), std::string::npos) << result.output;
+  for (const char* text :
+       {"frame 3/3", " fps ", " left", "wrote 3 frames (40x24, 0.3 s at 10 fps) to "}) {
+    EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
+  }
   EXPECT_FALSE(std::filesystem::exists(out + "/frame_0004.png"));
   for (int f = 1; f <= 3; ++f) {
     char name[32];
@@ -140,14 +213,16 @@ TEST(GlCli, PipesRawFramesToFfmpegForMp4) {
   }
   const std::string video = dir + "/it's here.mp4";
   const auto result =
-      runHost("render " + kFixture + " --frames 3 --fps 10 --size 31x18 --out \"" + video + "\"",
+      runHost("render " + kFixture +
+                  " --frames 3 --fps 10 --size 31x18 --background none --out \"" + video + "\"",
               "PATH='" + dir + "':\"$PATH\"");
   ASSERT_EQ(result.exitCode, 0) << result.output;
 
   std::ifstream args(script + ".args");
   std::string line;
   std::getline(args, line);
-  for (const char* text : {"-f rawvideo -pix_fmt rgba -s 31x18 -r 10 -i -", "it's here.mp4"}) {
+  for (const char* text : {"-f rawvideo -pix_fmt rgba -s 31x18 -framerate 10 -i -",
+                           "-pix_fmt yuv420p", "-r 10 ", "it's here.mp4"}) {
     EXPECT_NE(line.find(text), std::string::npos) << text << "\n" << line;
   }
   std::ifstream data(script + ".data", std::ios::binary);
@@ -162,6 +237,206 @@ TEST(GlCli, PipesRawFramesToFfmpegForMp4) {
       runHost("render " + kFixture + " --frames 1 --size 8x8 --out x.mp4", "PATH=/nonexistent");
   EXPECT_EQ(missing.exitCode, 1) << missing.output;
   EXPECT_NE(missing.output.find("needs ffmpeg"), std::string::npos) << missing.output;
+
+  // An encoder that fails is a failed run, even when it took every frame.
+  writeFile(script, "#!/bin/sh\n[ \"$1\" = -version ] && exit 0\ncat > /dev/null\nexit 1\n");
+  const auto broken =
+      runHost("render " + kFixture + " --frames 2 --size 8x8 --out " + dir + "/broken.mp4",
+              "PATH='" + dir + "':\"$PATH\"");
+  EXPECT_EQ(broken.exitCode, 1) << broken.output;
+  EXPECT_NE(broken.output.find("ffmpeg could not write"), std::string::npos) << broken.output;
+}
+
+// Frame n of a GIF starts at round(100 n / fps) hundredths, so the clip keeps
+// its length whatever the rate.
+TEST(GlCli, GifFrameDelaysAddUpToTheClipLength) {
+  struct Case {
+    const char* fps;
+    int frames;
+  };
+  for (const Case& c : {Case{"30", 31}, Case{"29.97", 20}, Case{"24", 17}, Case{"60", 13}}) {
+    const std::string gif = ::testing::TempDir() + "cli_timing.gif";
+    const auto result = runHost("render " + kFixture + " --fps " + c.fps + " --frames " +
+                                std::to_string(c.frames) + " --size 8x4 --out " + gif);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const std::string bytes = readFile(gif);
+    int* delays = nullptr;
+    int w = 0, h = 0, count = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_gif_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                                static_cast<int>(bytes.size()), &delays, &w, &h,
+                                                &count, &channels, 4);
+    ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
+    ASSERT_EQ(count, c.frames);
+    const double fps = std::stod(c.fps);
+    int startMs = 0;
+    for (int n = 0; n < count; ++n) {
+      EXPECT_EQ(startMs, 10 * std::lround(100.0 * n / fps)) << c.fps << " fps, frame " << n;
+      startMs += delays[n];  // stb gives milliseconds
+    }
+    EXPECT_NEAR(startMs / 10.0, 100.0 * c.frames / fps, 1.0) << c.fps << " fps";
+    stbi_image_free(pixels);
+    std::free(delays);
+  }
+}
+
+// Each cell of the sheet is the frame it names, from the same run.
+TEST(GlCli, ContactSheetShowsEvenlySpacedFramesWithLabels) {
+  const std::string out = freshFolder("cli_sheet");
+  const std::string sheetPath = out + "/sheet.png";
+  const auto result = runHost("render " + kFixture + " --fps 5 --frames 14 --size 32x18 --out " +
+                              out + "/f_%03d.png --contact-sheet " + sheetPath);
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  const ContactSheetLayout layout = contactSheetLayout(14, 32, 18);
+  EXPECT_EQ(layout.frames, (std::vector<int>{1, 2, 3, 5, 6, 7, 8, 9, 10, 12, 13, 14}));
+  const int beats[] = {1, 1, 1, 2, 3, 3, 3, 4, 4, 5, 5, 6};
+  EXPECT_EQ(layout.columns, 4);
+  EXPECT_EQ(layout.rows, 3);
+  Image sheet;
+  std::string error;
+  ASSERT_TRUE(readImage(sheetPath, sheet, &error)) << error;
+  ASSERT_EQ(sheet.width, layout.width);
+  ASSERT_EQ(sheet.height, layout.height);
+  ASSERT_EQ(layout.cellWidth, 32);
+  ASSERT_EQ(layout.cellHeight, 18);
+  for (size_t i = 0; i < layout.frames.size(); ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/f_%03d.png", layout.frames[i]);
+    Image frame;
+    ASSERT_TRUE(readImage(out + name, frame, &error)) << error;
+    int differing = 0, lit = 0, differingLabel = 0;
+    for (int y = 0; y < frame.height; ++y) {
+      for (int x = 0; x < frame.width; ++x) {
+        const uint8_t* a = frame.pixel(x, y);
+        const uint8_t* b = sheet.pixel(layout.cellX(i) + x, layout.cellY(i) + y);
+        differing += !std::equal(a, a + 4, b);
+      }
+    }
+    // The label names the frame and its beat (at 5 fps and 120 BPM, two
+    // beats a second, counted from 1): the same letters as drawn alone.
+    Image label(layout.cellWidth, layout.labelHeight);
+    drawText(label, 0, 2, "F" + std::to_string(layout.frames[i]) + " B" + std::to_string(beats[i]),
+             1, 255, 255, 255);
+    for (int y = 0; y < layout.labelHeight; ++y) {
+      for (int x = 0; x < layout.cellWidth; ++x) {
+        const bool drawn =
+            sheet.pixel(layout.cellX(i) + x, layout.cellY(i) + layout.cellHeight + y)[0] > 128;
+        lit += drawn;
+        differingLabel += drawn != (label.pixel(x, y)[3] != 0);
+      }
+    }
+    EXPECT_EQ(differing, 0) << "cell " << i << " is not frame " << layout.frames[i];
+    EXPECT_GT(lit, 10) << "cell " << i << " has no label";
+    EXPECT_EQ(differingLabel, 0) << "cell " << i << " label";
+  }
+  // The frames differ from one another, so a cell showing the wrong one would
+  // have been caught.
+  Image first, second;
+  ASSERT_TRUE(readImage(out + "/f_001.png", first, &error));
+  ASSERT_TRUE(readImage(out + "/f_002.png", second, &error));
+  EXPECT_NE(first.rgba, second.rgba);
+}
+
+TEST(GlCli, SquareInputKeepsItsAspectUnlessTold) {
+  // An 8x8 picture of four horizontal bands: red, green, blue, white.
+  const std::string dir = freshFolder("cli_aspect");
+  std::filesystem::create_directories(dir);
+  Image square(8, 8);
+  const uint8_t bands[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      uint8_t* p = square.pixel(x, y);
+      std::copy(bands[y / 2], bands[y / 2] + 3, p);
+      p[3] = 255;
+    }
+  }
+  std::string error;
+  ASSERT_TRUE(writePng(dir + "/square.png", square, &error)) << error;
+  const uint8_t clear[4] = {0, 0, 0, 0};
+  const uint8_t red[4] = {255, 0, 0, 255}, green[4] = {0, 255, 0, 255};
+  const uint8_t blue[4] = {0, 0, 255, 255}, white[4] = {255, 255, 255, 255};
+  struct Probe {
+    int x, y;
+    const uint8_t* rgba;
+  };
+  struct Case {
+    std::string args;
+    int width, height;
+    std::vector<Probe> probes;
+  };
+  const Case cases[] = {
+      // Fitted: an 8x8 square in the middle of 16x8, clear bars left and right.
+      {"--size 16x8", 16, 8, {{1, 4, clear}, {14, 4, clear}, {8, 0, red}, {8, 7, white}}},
+      {"--size 16x8 --fit fit", 16, 8, {{2, 1, clear}, {5, 2, green}, {10, 5, blue}}},
+      // Filled: scaled to 16x16, the middle eight rows kept (green and blue).
+      {"--size 16x8 --fit fill", 16, 8, {{0, 1, green}, {15, 1, green}, {0, 6, blue}}},
+      // Stretched: all four bands across the whole width.
+      {"--size 16x8 --fit stretch", 16, 8, {{0, 0, red}, {15, 3, green}, {0, 7, white}}},
+      // No size: the picture's own.
+      {"", 8, 8, {{0, 0, red}, {7, 7, white}}},
+  };
+  for (const Case& c : cases) {
+    const std::string out = freshFolder("cli_aspect_out");
+    const auto result = runHost("render " + kFixture + " --frames 1 --background none --input " +
+                                dir + "/square.png " + c.args + " --out " + out);
+    ASSERT_EQ(result.exitCode, 0) << c.args << "\n" << result.output;
+    Image frame;
+    ASSERT_TRUE(readImage(out + "/frame_0001.png", frame, &error)) << error;
+    ASSERT_EQ(frame.width, c.width) << c.args;
+    ASSERT_EQ(frame.height, c.height) << c.args;
+    for (const Probe& p : c.probes) {
+      const uint8_t* got = frame.pixel(p.x, p.y);
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(got[k], p.rgba[k], 2) << c.args << " at " << p.x << "," << p.y << " ch " << k;
+      }
+    }
+  }
+}
+
+TEST(GlCli, TextFileReachesThePluginWithItsLineBreaks) {
+  const std::string dir = freshFolder("cli_text_file");
+  std::filesystem::create_directories(dir);
+  const std::string lyric = "Une fois \xC3\xA0 Paris\r\nsecond line\n\nafter a pause\n";
+  writeFile(dir + "/song.txt", "\xEF\xBB\xBF" + lyric);  // with a byte order mark
+  const auto result = runHost("render " + kFixture + " --frames 1 --size 8x8 --text-file " + dir +
+                                  "/song.txt --out " + dir + "/frames",
+                              "KILN_HOST_FIXTURE_TEXT_LOG=" + dir + "/received.txt");
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(readFile(dir + "/received.txt"), lyric);
+}
+
+// The real encoder, when it is installed: H.264 in 4:2:0 at the exact rate
+// with every frame.
+TEST(GlCli, Mp4HasEveryFrameAtTheExactRate) {
+  if (std::system("ffmpeg -version >/dev/null 2>&1") != 0 ||
+      std::system("ffprobe -version >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+  }
+  struct Case {
+    const char* fps;
+    int frames;
+    const char* rate;
+  };
+  for (const Case& c : {Case{"24", 12, "24/1"}, Case{"29.97", 10, "30000/1001"}}) {
+    const std::string video = ::testing::TempDir() + "cli_real.mp4";
+    std::filesystem::remove(video);
+    const auto result = runHost("render " + kFixture + " --fps " + c.fps + " --frames " +
+                                std::to_string(c.frames) + " --size 33x18 --out " + video);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const std::string probe = ::testing::TempDir() + "cli_real.txt";
+    ASSERT_EQ(std::system(("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                           "stream=codec_name,pix_fmt,r_frame_rate,nb_read_frames,width,height "
+                           "-of default=noprint_wrappers=1 '" +
+                           video + "' > '" + probe + "'")
+                              .c_str()),
+              0);
+    const std::string info = readFile(probe);
+    for (const std::string& line :
+         {std::string("codec_name=h264"), std::string("pix_fmt=yuv420p"), std::string("width=34"),
+          std::string("height=18"), std::string("r_frame_rate=") + c.rate,
+          "nb_read_frames=" + std::to_string(c.frames)}) {
+      EXPECT_NE(info.find(line + "\n"), std::string::npos) << line << "\n" << info;
+    }
+  }
 }
 
 }  // namespace

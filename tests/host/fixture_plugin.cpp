@@ -5,7 +5,9 @@
 // commas: unit1, texture (a 2D texture on unit 2), cube (a cube map on the
 // last unit), program, blend, blendfunc, fbo, viewport, error. With the
 // environment variable KILN_HOST_FIXTURE_REFUSE set it refuses to
-// instantiate.
+// instantiate. "Text" takes a text; with KILN_HOST_FIXTURE_TEXT_LOG naming a
+// file, every text it is given is written there, so that a test can see the
+// bytes that arrived.
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -18,11 +20,12 @@
 
 namespace {
 
-enum Param : uint32_t { kAmount, kMode, kDirt, kPicture, kParamCount };
-const char* const kNames[kParamCount] = {"Amount", "Mode", "Dirt", "Picture"};
-const char* const kDisplayNames[kParamCount] = {"Amount Value", "Mode", "Dirt", "Picture"};
-const char* const kGroups[kParamCount] = {"Look", "Look", "", ""};
-const uint32_t kTypes[kParamCount] = {FF_TYPE_STANDARD, FF_TYPE_OPTION, FF_TYPE_TEXT, FF_TYPE_FILE};
+enum Param : uint32_t { kAmount, kMode, kDirt, kPicture, kText, kParamCount };
+const char* const kNames[kParamCount] = {"Amount", "Mode", "Dirt", "Picture", "Text"};
+const char* const kDisplayNames[kParamCount] = {"Amount Value", "Mode", "Dirt", "Picture", "Text"};
+const char* const kGroups[kParamCount] = {"Look", "Look", "", "", ""};
+const uint32_t kTypes[kParamCount] = {FF_TYPE_STANDARD, FF_TYPE_OPTION, FF_TYPE_TEXT, FF_TYPE_FILE,
+                                      FF_TYPE_TEXT};
 const char* const kModes[] = {"Pass", "Solid", "Fail"};
 const char* const kExtensions[] = {"png", "jpg"};
 
@@ -47,6 +50,7 @@ struct Instance {
   float mode = 0;
   std::string dirt;
   std::string picture;
+  std::string text;
   FFGLViewportStruct viewport{};
   GLuint program = 0, vao = 0, dirtTexture = 0, cubeTexture = 0;
 };
@@ -178,6 +182,15 @@ FFMixed setParameter(Instance& in, const SetParameterStruct* set) {
     case kPicture:
       in.picture = text ? text : "";
       break;
+    case kText:
+      in.text = text ? text : "";
+      if (const char* log = std::getenv("KILN_HOST_FIXTURE_TEXT_LOG")) {
+        if (std::FILE* f = std::fopen(log, "wb")) {
+          std::fwrite(in.text.data(), 1, in.text.size(), f);
+          std::fclose(f);
+        }
+      }
+      break;
   }
   return word(FF_SUCCESS);
 }
@@ -208,6 +221,8 @@ FFMixed instanceCall(uint32_t code, FFMixed input, Instance& in) {
           return pointer(in.dirt.c_str());
         case kPicture:
           return pointer(in.picture.c_str());
+        case kText:
+          return pointer(in.text.c_str());
         default:
           return kFail;
       }
@@ -286,6 +301,8 @@ FFMixed globalCall(uint32_t code, FFMixed input) {
           return pointer("");
         case kPicture:
           return pointer("none.png");
+        case kText:
+          return pointer("");
         default:
           return kFail;
       }

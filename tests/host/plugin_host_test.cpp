@@ -36,7 +36,7 @@ TEST(PluginMetadata, ReadsEverythingTheFixtureDeclares) {
   EXPECT_EQ(info.maxInputs, 1u);
 
   const auto& params = plugin->parameters();
-  ASSERT_EQ(params.size(), 4u);
+  ASSERT_EQ(params.size(), 5u);
   const ParameterInfo& amount = params[0];
   EXPECT_EQ(amount.name, "Amount");
   EXPECT_EQ(amount.displayName, "Amount Value");
