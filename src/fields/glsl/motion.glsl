@@ -12,6 +12,12 @@ uniform float sens;
 uniform float decay;
 uniform float warm;
 
+// History must never keep a non-finite value: such a component is stored as 0.
+vec4 finiteOrZero(vec4 v)
+{
+    return mix(v, vec4(0.0), bvec4(vec4(isnan(v)) + vec4(isinf(v))));
+}
+
 void main()
 {
     vec2 o = fieldTexel * 0.25;
@@ -31,5 +37,5 @@ void main()
                        texture(prevTex, uv + vec2(0.0, fieldTexel.y)).r +
                        texture(prevTex, uv - vec2(0.0, fieldTexel.y)).r);
     float history = max(raw, mix(p.r, nb, 0.5) * decay);
-    fragColor = vec4(history, raw, lc, 1.0);
+    fragColor = finiteOrZero(vec4(history, raw, lc, 1.0));
 }

@@ -28,6 +28,12 @@ float previousSignalAt(vec2 q)
     return 0.75 * v.b + 0.25 * v.a;
 }
 
+// History must never keep a non-finite value: such a component is stored as 0.
+vec4 finiteOrZero(vec4 v)
+{
+    return mix(v, vec4(0.0), bvec4(vec4(isnan(v)) + vec4(isinf(v))));
+}
+
 void main()
 {
     vec2 e = fieldTexel;
@@ -81,5 +87,5 @@ void main()
     vec2 sv = V.rg + (-k * P.ba - c * V.rg - 3.0 * acc * inertia) * dt;
     vec2 D = clamp(P.ba + sv * dt, -0.08, 0.08);
 
-    fragColor = stage == 0 ? vec4(sv * warm, F.g, F.a) : vec4(vel, D * warm);
+    fragColor = finiteOrZero(stage == 0 ? vec4(sv * warm, F.g, F.a) : vec4(vel, D * warm));
 }
