@@ -125,7 +125,7 @@ ShiftFigures shiftFigures(const std::vector<float>& rgba, int width, int height)
   return f;
 }
 
-int letterPieces(const host::Image& picture) {
+int letterPieces(const host::Image& picture, int minPixels) {
   const int w = picture.width, h = picture.height;
   std::vector<int> label(static_cast<size_t>(w) * h, -1);
   auto isLetter = [&](int x, int y) {
@@ -139,7 +139,9 @@ int letterPieces(const host::Image& picture) {
       if (label[static_cast<size_t>(y) * w + x] >= 0 || !isLetter(x, y)) continue;
       stack.push_back({x, y});
       label[static_cast<size_t>(y) * w + x] = pieces;
+      int size = 0;
       while (!stack.empty()) {
+        ++size;
         auto [cx, cy] = stack.back();
         stack.pop_back();
         const int nx[4] = {cx + 1, cx - 1, cx, cx}, ny[4] = {cy, cy, cy + 1, cy - 1};
@@ -151,7 +153,7 @@ int letterPieces(const host::Image& picture) {
           stack.push_back({nx[k], ny[k]});
         }
       }
-      ++pieces;
+      if (size >= minPixels) ++pieces;
     }
   return pieces;
 }

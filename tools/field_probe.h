@@ -61,8 +61,10 @@ struct ShiftFigures {
 };
 ShiftFigures shiftFigures(const std::vector<float>& rgba, int width, int height);
 
-// Connected pieces (4-neighbour) of the ring's visible pixels in a letter frame.
-int letterPieces(const host::Image& picture);
+// Connected pieces (4-neighbour) of the ring's visible pixels in a letter
+// frame, counting only pieces of at least minPixels (slivers where an edge
+// just touches the ring come and go with sub-pixel sampling).
+int letterPieces(const host::Image& picture, int minPixels = 1);
 
 // A p-quantile (0..1) of the values.
 double quantile(std::vector<float> values, double p);

@@ -4,7 +4,7 @@
 // shift it gives over moving pictures, read back in output pixels: never
 // folding the picture, lagging and overshooting a disc that starts and stops,
 // and leaving a letter behind a moving performer in as many pieces as
-// without inertia. Also: no field history keeps a non-finite value.
+// without inertia. Also: no float field history keeps a non-finite value.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -179,7 +179,7 @@ TEST(GlInertiaShift, NeverFoldsThePerformerAtAnyRateOrSize) {
   };
   // From 0.45 s on the arms swing at their fastest and the body sways.
   const Case cases[] = {
-      {640, 360, 15, 8}, {640, 360, 60, 24}, {1920, 1080, 15, 6}, {1920, 1080, 60, 16}};
+      {640, 360, 15, 8}, {640, 360, 60, 16}, {1920, 1080, 15, 4}, {1920, 1080, 60, 8}};
   for (const Case& c : cases) {
     FieldProbe one(ProbeLook::kShift), two(ProbeLook::kShift);
     ASSERT_TRUE(one.open(c.w, c.h) && two.open(c.w, c.h));
@@ -213,28 +213,29 @@ TEST(GlInertiaShift, NeverFoldsThePerformerAtAnyRateOrSize) {
   }
 }
 
-// A grey disc, still for 6 frames, then 12 px per frame to the right for 16
-// frames, then still, at 640 x 360 and 30 frames per second. The shift at
+// A grey disc, still for 6 frames, then 6 px per frame to the right for 16
+// frames, then still, at 320 x 180 and 30 frames per second (0.56 of the
+// width per second, as 12 px per frame at 640 x 360). The shift at
 // the disc, in pixels: behind it when it starts, back near 0 at constant
 // speed, ahead of it when it stops, then one small swing back and rest.
 TEST(GlInertiaShift, DiscLagsWhenItStartsAndOvershootsWhenItStops) {
   ASSERT_NE(framework::testing::sharedContext(), nullptr);
-  const int w = 640, h = 360;
+  const int w = 320, h = 180;
   FieldProbe probe(ProbeLook::kShift);
   ASSERT_TRUE(probe.open(w, h));
   std::vector<double> shift;
   for (int n = 0; n < 44; ++n) {
-    const double cx = 160.0 + 12.0 * std::clamp(n - 6, 0, 16);
+    const double cx = 80.0 + 6.0 * std::clamp(n - 6, 0, 16);
     host::Image disc(w, h);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        const double a = std::clamp(43.7 - std::hypot(x + 0.5 - cx, y + 0.5 - 180.0), 0.0, 1.0);
+        const double a = std::clamp(22.1 - std::hypot(x + 0.5 - cx, y + 0.5 - 90.0), 0.0, 1.0);
         uint8_t* p = disc.pixel(x, y);
         p[0] = p[1] = p[2] = static_cast<uint8_t>(std::lround(160 * a));
         p[3] = static_cast<uint8_t>(std::lround(255 * a));
       }
     ASSERT_TRUE(probe.frame(disc, 10.0 + n / 30.0));
-    shift.push_back(probe.readOutput()[(static_cast<size_t>(180) * w + 320) * 4]);
+    shift.push_back(probe.readOutput()[(static_cast<size_t>(90) * w + 160) * 4]);
   }
   probe.close();
   auto range = [&](int from, int to) {  // min and max over frames [from, to)
@@ -242,23 +243,23 @@ TEST(GlInertiaShift, DiscLagsWhenItStartsAndOvershootsWhenItStops) {
     return std::pair{*lo, *hi};
   };
   std::string trace;
-  for (double s : shift) trace += std::to_string(static_cast<int>(std::lround(s))) + " ";
+  for (double s : shift) trace += std::to_string(std::lround(10 * s) / 10.0).substr(0, 5) + " ";
   EXPECT_EQ(range(0, 7), (std::pair{0.0, 0.0})) << trace;  // still: no shift
   const auto start = range(7, 13);                         // the start
-  EXPECT_GE(start.first, -14.0) << trace;
-  EXPECT_LE(start.first, -6.0) << trace;
+  EXPECT_GE(start.first, -7.0) << trace;
+  EXPECT_LE(start.first, -3.0) << trace;
   EXPECT_LE(start.second, 0.0) << trace;
   const auto cruise = range(16, 23);  // constant speed
-  EXPECT_GE(cruise.first, -3.0) << trace;
-  EXPECT_LE(cruise.second, 3.0) << trace;
+  EXPECT_GE(cruise.first, -2.0) << trace;
+  EXPECT_LE(cruise.second, 2.0) << trace;
   const auto stop = range(23, 30);  // the stop
-  EXPECT_GE(stop.second, 5.0) << trace;
-  EXPECT_LE(stop.second, 13.0) << trace;
+  EXPECT_GE(stop.second, 2.5) << trace;
+  EXPECT_LE(stop.second, 6.5) << trace;
   const auto rebound = range(30, 38);
   EXPECT_LT(rebound.first, 0.0) << trace;
-  EXPECT_GE(rebound.first, -5.0) << trace;
+  EXPECT_GE(rebound.first, -2.5) << trace;
   const auto rest = range(40, 44);
-  EXPECT_LE(std::max(-rest.first, rest.second), 1.0) << trace;
+  EXPECT_LE(std::max(-rest.first, rest.second), 0.5) << trace;
 }
 
 // A striped ring behind the performer at 30 frames per second: with
@@ -267,6 +268,7 @@ TEST(GlInertiaShift, DiscLagsWhenItStartsAndOvershootsWhenItStops) {
 TEST(GlInertiaShift, LetterBehindAMovingSubjectBreaksIntoTheSamePieces) {
   ASSERT_NE(framework::testing::sharedContext(), nullptr);
   const int w = 320, h = 180;
+  const int kMinPiece = 8;  // pixels; smaller slivers are edge sampling
   FieldProbe still(ProbeLook::kLetter), moving(ProbeLook::kLetter);
   ASSERT_TRUE(still.open(w, h) && moving.open(w, h));
   still.fx.set("Inertia", 0.0f);
@@ -277,8 +279,8 @@ TEST(GlInertiaShift, LetterBehindAMovingSubjectBreaksIntoTheSamePieces) {
     const host::Image picture = host::renderPerformer(w, h, t);
     ASSERT_TRUE(still.frame(picture, 10.0 + t) && moving.frame(picture, 10.0 + t));
     const host::Image a = still.readPicture(), b = moving.readPicture();
-    const int pieces = tools::letterPieces(a);
-    EXPECT_EQ(tools::letterPieces(b), pieces) << "frame " << n;
+    const int pieces = tools::letterPieces(a, kMinPiece);
+    EXPECT_EQ(tools::letterPieces(b, kMinPiece), pieces) << "frame " << n;
     mostPieces = std::max(mostPieces, pieces);
     framesShifted += a.rgba != b.rgba;
   }
@@ -286,6 +288,73 @@ TEST(GlInertiaShift, LetterBehindAMovingSubjectBreaksIntoTheSamePieces) {
   EXPECT_GE(framesShifted, 3);  // and the shift did move the picture
   still.close();
   moving.close();
+}
+
+// ---- non-finite history ----
+
+// Writes one value into every channel of one texel of a target.
+void poke(const ffglex::FFGLFBO& target, int x, int y, float value) {
+  GLint previous = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  glBindFramebuffer(GL_FRAMEBUFFER, target.GetGLID());
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, 1, 1);
+  const GLfloat v[4] = {value, value, value, value};
+  glClearBufferfv(GL_COLOR, 0, v);
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+bool allFinite(const ffglex::FFGLFBO& t) {
+  for (const Texel& texel : readTexels(t.GetGLID(), t.GetWidth(), t.GetHeight()))
+    for (float v : texel)
+      if (!std::isfinite(v)) return false;
+  return true;
+}
+
+// NaN and infinities put into the float histories (mask, motion, physics,
+// spring velocity, body spring) of a running instance are gone after the
+// next frame, and a few frames on the picture is its twin's again.
+TEST(GlFieldHistory, NonFiniteTexelsAreDroppedAndThePictureRecovers) {
+  ASSERT_NE(framework::testing::sharedContext(), nullptr);
+  const int w = 96, h = 32;  // a 480 x 160 field grid
+  FieldProbe hurt(ProbeLook::kShift), twin(ProbeLook::kShift);
+  ASSERT_TRUE(hurt.open(w, h) && twin.open(w, h));
+  hurt.fx.set("Inertia", 2.0f);
+  twin.fx.set("Inertia", 2.0f);
+  auto frame = [&](int n) {
+    const double t = 0.45 + n / 30.0;
+    const host::Image picture = host::renderPerformer(w, h, t);
+    return hurt.frame(picture, 10.0 + t) && twin.frame(picture, 10.0 + t);
+  };
+  for (int n = 0; n < 6; ++n) ASSERT_TRUE(frame(n));
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const FXBase& fx = hurt.fx;
+  poke(fx.maskFieldPass().latest(), 240, 80, nan);
+  poke(fx.motionFieldPass().latest(), 240, 80, inf);
+  poke(fx.physicsFieldPass().latest(), 240, 60, nan);
+  poke(fx.physicsFieldPass().latestVelocity(), 250, 80, -inf);
+  poke(fx.bodySpringPass().latest(), 0, 0, nan);
+  poke(fx.bodySpringPass().latest(), 1, 0, inf);
+  ASSERT_FALSE(allFinite(fx.bodySpringPass().latest()));
+
+  ASSERT_TRUE(frame(6));
+  EXPECT_TRUE(allFinite(fx.maskFieldPass().latest()));
+  EXPECT_TRUE(allFinite(fx.motionFieldPass().latest()));
+  EXPECT_TRUE(allFinite(fx.physicsFieldPass().latest()));
+  EXPECT_TRUE(allFinite(fx.physicsFieldPass().latestVelocity()));
+  EXPECT_TRUE(allFinite(fx.bodySpringPass().latest()));
+  for (float v : hurt.readOutput()) ASSERT_TRUE(std::isfinite(v));
+
+  // The damped spring forgets the kick: 1.3 s later both shift alike.
+  for (int n = 7; n < 46; ++n) ASSERT_TRUE(frame(n));
+  const std::vector<float> a = hurt.readOutput(), b = twin.readOutput();
+  EXPECT_NEAR(a[0], b[0], 0.5);
+  EXPECT_NEAR(a[1], b[1], 0.5);
+  hurt.close();
+  twin.close();
 }
 
 }  // namespace

@@ -249,6 +249,39 @@ TEST_F(GlMainPass, SeventyFivePercentAt1920x1080DrawsAt1440x810AndBlits) {
   fx.DeInitGL();
 }
 
+// ---- input padding ----
+
+// The input read far above the picture through srcPM, as the lyric's shadow
+// does near the top edge.
+const char* const kAboveTheTop =
+    "\nvoid main()\n{\n"
+    "    fragColor = srcPM(vec2(fxUV0.x / maxUV.x, 1.2));\n"
+    "}\n";
+
+// A host that allocates the input larger than the picture (the rest is opaque
+// magenta here): reads clamped to the picture's edge show its top row only.
+TEST_F(GlMainPass, InputReadsNeverReachTheUnusedPartOfALargerTexture) {
+  struct Case {
+    const char* what;
+    double alpha;
+    uint8_t want[4];
+  };
+  for (const Case& c :
+       {Case{"opaque grey", 1.0, {128, 128, 128, 255}}, Case{"transparent", 0.0, {0, 0, 0, 0}}}) {
+    FieldProbe fx(withSource(kAboveTheTop));
+    ASSERT_TRUE(rig.open(40, 30, paint(40, 30, kGrey, [&](int, int) { return c.alpha; }), 64, 64));
+    ASSERT_EQ(fx.InitGL(&rig.viewport), FF_SUCCESS);
+    fx.set("Inertia", 0.0f);
+    fx.set("Edge_Smooth", 0.0f);  // the host's texture itself, not the stabilised copy
+    ASSERT_EQ(rig.frame(fx), FF_SUCCESS);
+    const host::Image out = rig.read();
+    for (int x : {0, 17, 39})
+      for (int ch = 0; ch < 4; ++ch)
+        EXPECT_NEAR(out.pixel(x, 0)[ch], c.want[ch], 1) << c.what << " x " << x << " ch " << ch;
+    fx.DeInitGL();
+  }
+}
+
 // ---- generic inertia ----
 
 // The effect's shift (fxUV - fxUV0 over the picture) around 0.5, ten times enlarged.

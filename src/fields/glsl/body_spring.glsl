@@ -25,8 +25,8 @@ void main()
         for (int i = 0; i < n.x; ++i) sum += texelFetch(sumsTex, ivec2(i, j), 0).rgb;
     vec2 vbar = sum.z > 1e-3 ? sum.xy / sum.z : vec2(0.0);
 
-    vec4 spring = texelFetch(stateTex, ivec2(0, 0), 0);  // displacement, spring velocity
-    vec4 seen = texelFetch(stateTex, ivec2(1, 0), 0);    // previous mean velocity, acceleration
+    vec4 spring = finiteOrZero(texelFetch(stateTex, ivec2(0, 0), 0));  // displacement, spring velocity
+    vec4 seen = finiteOrZero(texelFetch(stateTex, ivec2(1, 0), 0));    // previous mean velocity, acceleration
 
     vec2 acc = clamp((vbar - seen.rg) / dt, -6.0, 6.0) * warm;
     const float k = 101.0;
