@@ -348,11 +348,12 @@ TEST(GlFieldHistory, NonFiniteTexelsAreDroppedAndThePictureRecovers) {
   EXPECT_TRUE(allFinite(fx.bodySpringPass().latest()));
   for (float v : hurt.readOutput()) ASSERT_TRUE(std::isfinite(v));
 
-  // The damped spring forgets the kick: 1.3 s later both shift alike.
-  for (int n = 7; n < 46; ++n) ASSERT_TRUE(frame(n));
+  // The damped spring forgets the kick: 0.8 s later both shift alike.
+  for (int n = 7; n < 30; ++n) ASSERT_TRUE(frame(n));
   const std::vector<float> a = hurt.readOutput(), b = twin.readOutput();
-  EXPECT_NEAR(a[0], b[0], 0.5);
-  EXPECT_NEAR(a[1], b[1], 0.5);
+  EXPECT_GT(std::hypot(b[0], b[1]), 0.3f);  // the twin is shifted: the match means something
+  EXPECT_NEAR(a[0], b[0], 0.25);
+  EXPECT_NEAR(a[1], b[1], 0.25);
   hurt.close();
   twin.close();
 }
