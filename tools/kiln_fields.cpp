@@ -100,6 +100,20 @@ void drawPanel(Image& out, int left, int pw, int ph, const std::vector<float>& v
     }
 }
 
+// The body spring's state: displacement, spring velocity, mean velocity,
+// acceleration (one value for the whole picture). False for an effect
+// without the generic inertia shift, which has no body spring; the panels
+// then show the per-texel spring of the physics field, as the wrapper used
+// before the body spring existed.
+bool bodySpringState(const FXBase& fx, float state[8]) {
+  const ffglex::FFGLFBO& t = fx.bodySpringPass().latest();
+  if (!t.IsValid()) return false;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, t.GetGLID());
+  glReadPixels(0, 0, 2, 1, GL_RGBA, GL_FLOAT, state);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  return true;
+}
+
 struct Run {
   std::vector<long> folded;
   std::vector<float> gradients;  // every pixel of every frame
@@ -108,10 +122,6 @@ struct Run {
 };
 
 }  // namespace
-
-// Reads the spring displacement and acceleration that drive the wrapper's
-// shift: one value for the whole picture.
-extern bool bodySpringState(const FXBase& fx, float state[8]);
 
 int main(int argc, char** argv) {
   Options o;
