@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "fields/body_spring.h"
 #include "fields/frame_rules.h"
 #include "fields/input_stabiliser.h"
 #include "fields/mask_field.h"
@@ -223,13 +224,15 @@ PassTimes timePasses(int w, int h, int frames) {
   fields::MaskField mask;
   fields::MotionField motion;
   fields::PhysicsField physics;
+  fields::BodySpring spring;
   const int gridH = fields::fieldHeightFor(w, h);
   const bool ready = quad.Initialise() && stabiliser.compile() && mask.compileMask() &&
                      mask.compileBlur() && mask.compileSmoothing() && motion.compile() &&
-                     physics.compilePhysics() && physics.compileInertia() &&
+                     physics.compilePhysics() && spring.compile() &&
                      mask.makeTargets(fields::kFieldWidth, gridH) &&
                      motion.makeTargets(fields::kFieldWidth, gridH) &&
-                     physics.makeTargets(fields::kFieldWidth, gridH, true);
+                     physics.makeTargets(fields::kFieldWidth, gridH) &&
+                     spring.makeTargets(fields::kFieldWidth, gridH);
   if (ready) {
     std::vector<double> st, ma, mo, ph, in;
     auto timed = [](std::vector<double>& into, bool keep, const std::function<void()>& pass) {
@@ -251,7 +254,10 @@ PassTimes timePasses(int w, int h, int frames) {
       timed(ph, keep, [&] {
         physics.run(mask.latest().GetTextureID(), fields::FrameStep::kDefault, 1.0f, quad);
       });
-      timed(in, keep, [&] { physics.runInertia(static_cast<float>(h) / w, quad); });
+      timed(in, keep, [&] {
+        spring.run(mask.latest().GetTextureID(), physics.latest().GetTextureID(),
+                   fields::FrameStep::kDefault, 1.0f, quad);
+      });
     }
     result = {statsOf(st).medianMs, statsOf(ma).medianMs, statsOf(mo).medianMs,
               statsOf(ph).medianMs, statsOf(in).medianMs};
@@ -260,6 +266,7 @@ PassTimes timePasses(int w, int h, int frames) {
   mask.release();
   motion.release();
   physics.release();
+  spring.release();
   quad.Release();
   glViewport(0, 0, w, h);
   return result;
@@ -307,7 +314,7 @@ int main(int argc, char** argv) {
   std::printf(
       "\nField passes on their own (median ms; field grid 480 x height):\n\n"
       "| Size | Grid | stabiliser | mask + blurs + smoothing | motion | physics (2 runs) | "
-      "inertia low-pass |\n|---|---|---|---|---|---|---|\n");
+      "body spring |\n|---|---|---|---|---|---|---|\n");
   for (auto [w, h] : sizes) {
     const PassTimes p = timePasses(w, h, frames);
     std::printf("| %dx%d | 480x%d | %.2f | %.2f | %.2f | %.1f | %.2f |\n", w, h,

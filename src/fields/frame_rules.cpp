@@ -40,11 +40,6 @@ Size internalSize(int viewportWidth, int viewportHeight, float scale) {
   return {side(viewportWidth), side(viewportHeight)};
 }
 
-bool inertiaPrePass(bool genericInertia, Size internal) {
-  return genericInertia &&
-         static_cast<double>(internal.width) * internal.height > kInertiaPrePassPixels;
-}
-
 Size stabiliserSize(int hardwareWidth, int hardwareHeight, float scale, Size internal) {
   Size s{std::max(1, hardwareWidth), std::max(1, hardwareHeight)};
   if (drawsScaled(scale)) {

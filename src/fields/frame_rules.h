@@ -14,8 +14,6 @@ inline constexpr int kMinimumSide = 16;
 inline constexpr int kMaximumFieldHeight = 4 * kFieldWidth;
 // "Auto" render scale keeps the internal picture at most 3840 x 2160 pixels.
 inline constexpr double kAutoPixelBudget = 3840.0 * 2160.0;
-// Above this many internal pixels the inertia low-pass runs once on the field grid.
-inline constexpr double kInertiaPrePassPixels = 4000000.0;
 
 struct Size {
   int width = 0;
@@ -39,9 +37,6 @@ Size internalSize(int viewportWidth, int viewportHeight, float scale);
 
 // Whether a picture of the render scale s draws into a scaled target and blits.
 inline bool drawsScaled(float scale) { return scale < 0.999f; }
-
-// The inertia low-pass runs on the field grid only for large pictures.
-bool inertiaPrePass(bool genericInertia, Size internal);
 
 // Size of the stabilised input: the input's allocated size, capped at the
 // internal size when the picture is scaled down.

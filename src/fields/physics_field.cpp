@@ -5,15 +5,11 @@
 namespace kiln::fields {
 
 bool PhysicsField::compilePhysics() { return compilePass(physicsProgram, glsl::physics_glsl); }
-bool PhysicsField::compileInertia() { return compilePass(inertiaProgram, glsl::inertia_glsl); }
 
-bool PhysicsField::makeTargets(int width, int height, bool withInertia) {
-  inertia.Release();
-  if (!phys.create(width, height, GL_RGBA16F) || !velocity.create(width, height, GL_RGBA16F) ||
-      (withInertia && !inertia.Create(width, height, GL_RGBA16F))) {
+bool PhysicsField::makeTargets(int width, int height) {
+  if (!phys.create(width, height, GL_RGBA16F) || !velocity.create(width, height, GL_RGBA16F)) {
     phys.release();
     velocity.release();
-    inertia.Release();
     return false;
   }
   for (int i = 0; i < 2; ++i) {
@@ -24,9 +20,7 @@ bool PhysicsField::makeTargets(int width, int height, bool withInertia) {
   return true;
 }
 
-bool PhysicsField::targetsExist(bool withInertia) const {
-  return phys.exists() && velocity.exists() && (!withInertia || inertia.IsValid());
-}
+bool PhysicsField::targetsExist() const { return phys.exists() && velocity.exists(); }
 
 void PhysicsField::run(GLuint maskField, float dt, float inertiaAmount,
                        const ffglex::FFGLScreenQuad& quad) {
@@ -55,24 +49,10 @@ void PhysicsField::runStage(int stage, const ffglex::FFGLFBO& target, GLuint mas
   glUseProgram(0);
 }
 
-bool PhysicsField::runInertia(float aspYX, const ffglex::FFGLScreenQuad& quad) {
-  if (!inertia.IsValid()) return false;
-  inertiaProgram.Use();
-  inertiaProgram.Set("physTex", 0);
-  inertiaProgram.Set("aspYX", aspYX);
-  bindUnits({{0, phys.latest().GetTextureID()}});
-  drawInto(inertia, quad);
-  unbindUnits({0});
-  glUseProgram(0);
-  return true;
-}
-
 void PhysicsField::release() {
   physicsProgram.FreeGLResources();
-  inertiaProgram.FreeGLResources();
   velocity.release();
   phys.release();
-  inertia.Release();
 }
 
 }  // namespace kiln::fields

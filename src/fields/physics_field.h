@@ -1,7 +1,8 @@
 // Body physics on the field grid: two runs of the physics program (spring
 // velocity, then body velocity and spring displacement) over the velocity
-// and physField pairs, which share one index, and the optional inertia
-// low-pass of the displacement into inertiaField.
+// and physField pairs, which share one index. The per-texel displacement is
+// what debris and the shared GLSL helpers read; the main wrapper's shift
+// comes from the body spring instead.
 #pragma once
 
 #include "fields/frame_rules.h"
@@ -12,23 +13,17 @@ namespace kiln::fields {
 class PhysicsField {
  public:
   bool compilePhysics();
-  bool compileInertia();
 
-  // (Re)makes both pairs (and the inertiaField target when asked) for a
-  // width x height grid, clears the pairs to 0 and restarts the warm-up.
-  // False on any failure.
-  bool makeTargets(int width, int height, bool withInertia);
-  bool targetsExist(bool withInertia) const;
+  // (Re)makes both pairs for a width x height grid, clears them to 0 and
+  // restarts the warm-up. False on any failure.
+  bool makeTargets(int width, int height);
+  bool targetsExist() const;
 
   // Both physics runs from the latest mask field, with this frame's step.
   void run(GLuint maskField, float dt, float inertia, const ffglex::FFGLScreenQuad& quad);
-  // The inertia low-pass of the latest displacement; aspYX is the host
-  // viewport's height over width. False when there is no inertiaField target.
-  bool runInertia(float aspYX, const ffglex::FFGLScreenQuad& quad);
 
   const ffglex::FFGLFBO& latest() const { return phys.latest(); }
   const ffglex::FFGLFBO& latestVelocity() const { return velocity.latest(); }
-  const ffglex::FFGLFBO& inertiaField() const { return inertia; }
   const WarmUp& warmUp() const { return warm; }
 
   void release();
@@ -38,10 +33,8 @@ class PhysicsField {
                 float inertiaAmount, const ffglex::FFGLScreenQuad& quad);
 
   ffglex::FFGLShader physicsProgram;
-  ffglex::FFGLShader inertiaProgram;
   PingPong velocity;  // spring velocity and the signal it was computed from
   PingPong phys;      // body velocity and spring displacement
-  ffglex::FFGLFBO inertia;
   WarmUp warm;
 };
 

@@ -126,7 +126,6 @@ struct FXBase::FrameSettings {
   GLint hostViewport[4] = {0, 0, 0, 0};
   float scale = 1.0f;
   fields::Size internal;
-  bool inertiaPrePass = false;
 };
 
 float FXBase::paramValue(const char* name, float fallback) const {
@@ -166,17 +165,19 @@ FFResult FXBase::Init() {
   const bool ready = maskPass.compileMask() && maskPass.compileBlur() &&
                      (!motionOwned || motionPass.compile()) && physicsPass.compilePhysics() &&
                      stabiliser.compile() && maskPass.compileSmoothing() &&
-                     (!genericInertia || physicsPass.compileInertia());
+                     (!genericInertia || bodySpring.compile());
   return ready ? FF_SUCCESS : FF_FAIL;
 }
 
 bool FXBase::ensureFieldTargets(int width, int height) {
   if (maskPass.gridSize() == fields::Size{width, height} && maskPass.targetsExist() &&
-      (!motionOwned || motionPass.targetsExist()) && physicsPass.targetsExist(genericInertia))
+      (!motionOwned || motionPass.targetsExist()) && physicsPass.targetsExist() &&
+      (!genericInertia || bodySpring.targetsExist()))
     return true;
   if (!maskPass.makeTargets(width, height)) return false;
   if (motionOwned && !motionPass.makeTargets(width, height)) return false;
-  if (!physicsPass.makeTargets(width, height, genericInertia)) return false;
+  if (!physicsPass.makeTargets(width, height)) return false;
+  if (genericInertia && !bodySpring.makeTargets(width, height)) return false;
   frameStep.forgetHostTime();
   return true;
 }
@@ -202,7 +203,6 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
   // derived from the scale (stabiliser copy, pre-pass) is the full one too.
   if (fields::drawsScaled(s.scale) && !blitPass.ensure()) s.scale = 1.0f;
   s.internal = fields::internalSize(hostWidth, hostHeight, s.scale);
-  s.inertiaPrePass = fields::inertiaPrePass(genericInertia, s.internal);
 
   const fields::InputView host{
       input->Handle, static_cast<float>(input->Width) / static_cast<float>(input->HardwareWidth),
@@ -215,7 +215,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
 
   // The fields.
   marks.beginStage(fields::Stage::kFields);
-  const bool inertiaLowPass = runFieldsStage(frameInput, s);
+  runFieldsStage(frameInput, s);
 
   // Stages nothing in this plugin enables: marked so that every frame
   // reports all eight.
@@ -226,7 +226,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
   // The main pass.
   marks.beginStage(fields::Stage::kMain);
   const Output output = chooseOutput(s);
-  runMainPass(frameInput, output, s, inertiaLowPass);
+  runMainPass(frameInput, output, s);
 
   // The scaled picture up into the host's framebuffer.
   marks.beginStage(fields::Stage::kBlit);
@@ -261,7 +261,7 @@ fields::InputView FXBase::runStabStage(const fields::InputView& host,
   return stabiliser.run(host, size, settings, quad);
 }
 
-bool FXBase::runFieldsStage(const fields::InputView& input, const FrameSettings& s) {
+void FXBase::runFieldsStage(const fields::InputView& input, const FrameSettings& s) {
   // Passes before the frame-step update use the previous frame's step.
   const float previousStep = frameStep.last();
   maskPass.run(input, {s.maskMode, s.lumaKey, s.edgeSmooth, previousStep}, quad);
@@ -269,18 +269,14 @@ bool FXBase::runFieldsStage(const fields::InputView& input, const FrameSettings&
 
   const float dt = frameStep.advance(GetHostTime());
   physicsPass.run(maskPass.latest().GetTextureID(), dt, s.inertia, quad);
-
-  bool lowPass = false;
-  if (s.inertiaPrePass && s.inertia > 0.0f) {
-    const float aspYX = static_cast<float>(s.hostViewport[3]) /
-                        static_cast<float>(std::max<GLint>(1, s.hostViewport[2]));
-    lowPass = physicsPass.runInertia(aspYX, quad);
-  }
+  // Every frame, whatever the output size: the wrapper always reads it.
+  if (genericInertia)
+    bodySpring.run(maskPass.latest().GetTextureID(), physicsPass.latest().GetTextureID(), dt,
+                   s.inertia, quad);
 
   glViewport(s.hostViewport[0], s.hostViewport[1], s.hostViewport[2], s.hostViewport[3]);
   shader.Use();
   fieldsReady();
-  return lowPass;
 }
 
 FXBase::Output FXBase::chooseOutput(const FrameSettings& s) {
@@ -313,8 +309,7 @@ void FXBase::runDebrisStage(const FrameSettings& s) {
   debris.run(frame, s.hostViewport, quad);
 }
 
-void FXBase::runMainPass(const fields::InputView& input, Output output, const FrameSettings& s,
-                         bool inertiaLowPass) {
+void FXBase::runMainPass(const fields::InputView& input, Output output, const FrameSettings& s) {
   shader.Use();
   std::optional<ffglex::ScopedFBOBinding> offscreen;
   if (output != Output::kHost) {
@@ -330,7 +325,7 @@ void FXBase::runMainPass(const fields::InputView& input, Output output, const Fr
   const fields::Size grid = maskPass.gridSize();
   const bool withMotion = motionOwned;
   const GLuint reveal = motionOwned ? stabiliser.revealTexture() : 0;
-  const bool withInertia = genericInertia && inertiaLowPass;
+  const bool withInertia = genericInertia;
 
   // Every sampler points at its own unit, bound or not, so that none falls
   // back to unit 0 (the input).
@@ -343,14 +338,13 @@ void FXBase::runMainPass(const fields::InputView& input, Output output, const Fr
   shader.Set("maxUV", input.maxU, input.maxV);
   shader.Set("fieldTexel", 1.0f / grid.width, 1.0f / grid.height);
   shader.Set("beatClock", barClock.advance(GetBarPhase()));
-  if (genericInertia) shader.Set("fxInertiaPre", withInertia ? 1.0f : 0.0f);
 
   fields::bindUnits({{kInputUnit, input.texture},
                      {kMaskUnit, maskPass.latest().GetTextureID()},
                      {kPhysUnit, physicsPass.latest().GetTextureID()}});
   if (withMotion) fields::bindUnits({{kMotionUnit, motionPass.latest().GetTextureID()}});
   if (reveal != 0) fields::bindUnits({{kRevealUnit, reveal}});
-  if (withInertia) fields::bindUnits({{kInertiaUnit, physicsPass.inertiaField().GetTextureID()}});
+  if (withInertia) fields::bindUnits({{kInertiaUnit, bodySpring.latest().GetTextureID()}});
 
   if (brandOn) bindBrand(shader.GetGLID());
   beforeDraw();
@@ -378,6 +372,7 @@ void FXBase::Clean() {
   maskPass.release();
   motionPass.release();
   physicsPass.release();
+  bodySpring.release();
   blitPass.release();
   scaledOutput.release();
   debris.release();

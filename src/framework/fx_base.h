@@ -10,6 +10,7 @@
 #include "debris/debris_system.h"
 #include "ffgl/plugin.h"
 #include "fields/blit_pass.h"
+#include "fields/body_spring.h"
 #include "fields/frame_rules.h"
 #include "fields/frame_stages.h"
 #include "fields/input_stabiliser.h"
@@ -33,6 +34,7 @@ class FXBase : public ffglqs::Effect {
   const kiln::fields::MotionField& motionFieldPass() const { return motionPass; }
   const kiln::fields::InputStabiliser& inputStabiliser() const { return stabiliser; }
   const kiln::fields::PhysicsField& physicsFieldPass() const { return physicsPass; }
+  const kiln::fields::BodySpring& bodySpringPass() const { return bodySpring; }
   const kiln::fields::BlitPass& blit() const { return blitPass; }
   const kiln::framework::TargetPoolSlot& scaledOutputTarget() const { return scaledOutput; }
   float frameStepSeconds() const { return frameStep.last(); }
@@ -67,7 +69,7 @@ class FXBase : public ffglqs::Effect {
   void setBrandKit(std::string glsl) { brandKit = std::move(glsl); }
 
   // Makes sure every target of the field grid exists at width x height
-  // (mask, motion, physics and inertia); re-making them restarts the
+  // (mask, motion, physics and the body spring); re-making them restarts the
   // warm-ups and the frame-step clock. False when any cannot be made.
   bool ensureFieldTargets(int width, int height);
 
@@ -84,14 +86,12 @@ class FXBase : public ffglqs::Effect {
   float paramValue(const char* name, float fallback) const;
   kiln::fields::InputView runStabStage(const kiln::fields::InputView& host,
                                        const FFGLTextureStruct& input, const FrameSettings& s);
-  // Returns whether the inertia low-pass ran.
-  bool runFieldsStage(const kiln::fields::InputView& input, const FrameSettings& s);
+  void runFieldsStage(const kiln::fields::InputView& input, const FrameSettings& s);
   Output chooseOutput(const FrameSettings& s);
   // The debris programs, source target and state for the internal size.
   bool prepareDebris(const FrameSettings& s);
   void runDebrisStage(const FrameSettings& s);
-  void runMainPass(const kiln::fields::InputView& input, Output output, const FrameSettings& s,
-                   bool inertiaLowPass);
+  void runMainPass(const kiln::fields::InputView& input, Output output, const FrameSettings& s);
 
   std::string brandKit;
 
@@ -100,6 +100,7 @@ class FXBase : public ffglqs::Effect {
   kiln::fields::MaskField maskPass;
   kiln::fields::MotionField motionPass;
   kiln::fields::PhysicsField physicsPass;
+  kiln::fields::BodySpring bodySpring;  // the wrapper's shift, with generic inertia
   kiln::fields::BlitPass blitPass;
   kiln::framework::TargetPoolSlot scaledOutput;  // the main pass at a render scale below 1
   kiln::framework::TargetPoolSlot debrisSource;  // the main pass when debris is on

@@ -45,12 +45,6 @@ TEST(RenderScale, InternalSizeAndWhenItIsDrawnScaled) {
   EXPECT_FALSE(drawsScaled(1.0f));
 }
 
-TEST(RenderScale, InertiaPrePassOnlyAboveFourMillionPixelsWithGenericInertia) {
-  EXPECT_FALSE(inertiaPrePass(true, {2000, 2000}));
-  EXPECT_TRUE(inertiaPrePass(true, {2001, 2000}));
-  EXPECT_FALSE(inertiaPrePass(false, {3840, 2160}));
-}
-
 TEST(StabiliserSize, AllocatedSizeCappedAtTheInternalSizeWhenScaled) {
   EXPECT_EQ(stabiliserSize(2048, 2048, 1.0f, {1920, 1080}), (Size{2048, 2048}));
   EXPECT_EQ(stabiliserSize(2048, 2048, 0.75f, {1440, 810}), (Size{1440, 810}));

@@ -73,7 +73,8 @@ TEST_F(GlBadInput, MissingFieldTargetsFailTheFrameAndTheNextFrameRetries) {
   faults->refuseFramebuffers(true);
   EXPECT_EQ(rig.frame(fx), FF_FAIL);
   EXPECT_FALSE(fx.maskFieldPass().targetsExist());
-  EXPECT_FALSE(fx.physicsFieldPass().targetsExist(true));
+  EXPECT_FALSE(fx.physicsFieldPass().targetsExist());
+  EXPECT_FALSE(fx.bodySpringPass().targetsExist());
   faults->refuseFramebuffers(false);
   ASSERT_EQ(rig.frame(fx), FF_SUCCESS);
   EXPECT_TRUE(showsTheInput(1));

@@ -457,16 +457,11 @@ TEST_F(GlFieldPass, RevealIsSilentWhileEitherWarmUpRuns) {
 
 // ---- physics ----
 
-struct PhysicsRun {
-  Texel phys;     // at the disc's last centre
-  Texel inertia;  // the low-passed displacement there
-};
-
 TEST_F(GlFieldPass, BodyVelocityAndInertiaFollowTheDirectionOfMotion) {
-  ASSERT_TRUE(physics.compilePhysics() && physics.compileInertia());
+  ASSERT_TRUE(physics.compilePhysics());
   auto runDisc = [&](float step, float inertia) {
     readyMask();
-    EXPECT_TRUE(physics.makeTargets(kGridW, kGridH, true));
+    EXPECT_TRUE(physics.makeTargets(kGridW, kGridH));
     MaskField::Settings settings;
     settings.edgeSmooth = 0.0f;  // the mask follows the input at once
     float cx = 64.0f;
@@ -474,33 +469,31 @@ TEST_F(GlFieldPass, BodyVelocityAndInertiaFollowTheDirectionOfMotion) {
       mask.run(input(disc(kPicW, kPicH, cx, 48.0f, 16.0f)), settings, quad);
       physics.run(mask.latest().GetTextureID(), 1.0f / 60.0f, inertia, quad);
     }
-    EXPECT_TRUE(physics.runInertia(static_cast<float>(kGridH) / kGridW, quad));
     const int fx = static_cast<int>((cx - step) / 2.0f);
-    return PhysicsRun{at(read(physics.latest()), fx, 24), at(read(physics.inertiaField()), fx, 24)};
+    return at(read(physics.latest()), fx, 24);
   };
 
   for (float step : {2.0f, -2.0f}) {
-    const PhysicsRun r = runDisc(step, 1.0f);
+    const Texel r = runDisc(step, 1.0f);
     const float sign = step > 0 ? 1.0f : -1.0f;
     // One field texel per frame at 60 frames per second is about 0.94 uv/s.
-    EXPECT_GT(sign * r.phys[0], 0.2f) << "step " << step;
-    EXPECT_LT(std::abs(r.phys[1]), 0.3f * std::abs(r.phys[0])) << "step " << step;
+    EXPECT_GT(sign * r[0], 0.2f) << "step " << step;
+    EXPECT_LT(std::abs(r[1]), 0.3f * std::abs(r[0])) << "step " << step;
     // The spring lags behind the body's acceleration.
-    EXPECT_LT(sign * r.phys[2], -1e-3f) << "step " << step;
-    EXPECT_LT(sign * r.inertia[0], -1e-3f) << "step " << step;
-    EXPECT_LE(std::abs(r.phys[2]), 0.08f);
+    EXPECT_LT(sign * r[2], -1e-3f) << "step " << step;
+    EXPECT_LE(std::abs(r[2]), 0.08f);
   }
   // Without inertia the spring is never driven.
-  const PhysicsRun still = runDisc(2.0f, 0.0f);
-  EXPECT_GT(still.phys[0], 0.2f);
-  EXPECT_EQ(still.phys[2], 0.0f);
-  EXPECT_EQ(still.phys[3], 0.0f);
+  const Texel still = runDisc(2.0f, 0.0f);
+  EXPECT_GT(still[0], 0.2f);
+  EXPECT_EQ(still[2], 0.0f);
+  EXPECT_EQ(still[3], 0.0f);
 }
 
 TEST_F(GlFieldPass, PhysicsWritesNothingDuringWarmUp) {
   ASSERT_TRUE(physics.compilePhysics());
   readyMask();
-  ASSERT_TRUE(physics.makeTargets(kGridW, kGridH, false));
+  ASSERT_TRUE(physics.makeTargets(kGridW, kGridH));
   for (int frame = 0; frame < 2; ++frame) {
     mask.run(input(disc(kPicW, kPicH, 40.0f + 10.0f * frame, 48.0f, 16.0f)), {}, quad);
     physics.run(mask.latest().GetTextureID(), 1.0f / 60.0f, 1.0f, quad);
@@ -513,7 +506,7 @@ TEST_F(GlFieldPass, PhysicsWritesNothingDuringWarmUp) {
 TEST_F(GlFieldPass, StillDiscGivesNoFlowAndADrivenSpringSettles) {
   ASSERT_TRUE(physics.compilePhysics());
   readyMask();
-  ASSERT_TRUE(physics.makeTargets(kGridW, kGridH, false));
+  ASSERT_TRUE(physics.makeTargets(kGridW, kGridH));
   auto maxAbs = [&](int first, int last) {
     float m = 0.0f;
     for (const Texel& t : read(physics.latest()))
@@ -553,7 +546,7 @@ TEST_F(GlFieldPass, SpringDriveClampsTheAccelerationAtSix) {
   const double dt = 1.0 / 60.0;
   for (float inertia : {1.0f, 2.0f}) {
     readyMask();
-    ASSERT_TRUE(physics.makeTargets(kGridW, kGridH, false));
+    ASSERT_TRUE(physics.makeTargets(kGridW, kGridH));
     int clamped = 0, free = 0;
     for (float cx : {40.0f, 40.0f, 52.0f}) physicsFrame(cx, inertia);
     const std::vector<Texel> phys = read(physics.latest());
@@ -576,7 +569,7 @@ TEST_F(GlFieldPass, SpringDriveClampsTheAccelerationAtSix) {
 TEST_F(GlFieldPass, DisplacementStaysWithinItsBound) {
   ASSERT_TRUE(physics.compilePhysics());
   readyMask();
-  ASSERT_TRUE(physics.makeTargets(kGridW, kGridH, false));
+  ASSERT_TRUE(physics.makeTargets(kGridW, kGridH));
   float largest = 0.0f;
   for (int frame = 0; frame < 120; ++frame) {
     const float cx = 64.0f + ((frame / 10) % 2 == 0 ? -12.0f : 12.0f);

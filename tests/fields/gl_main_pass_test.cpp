@@ -99,7 +99,7 @@ struct DrawState {
   GLint activeUnit = 0, program = 0;
   std::map<int, GLint> bound;         // 2D texture per unit
   std::map<std::string, GLint> unit;  // sampler uniform -> unit
-  float maxUV[2] = {}, fieldTexel[2] = {}, resolution[2] = {}, inertiaPre = -1.0f;
+  float maxUV[2] = {}, fieldTexel[2] = {}, resolution[2] = {};
 };
 
 DrawState captureDrawState(GLuint program) {
@@ -117,7 +117,6 @@ DrawState captureDrawState(GLuint program) {
   glGetUniformfv(program, glGetUniformLocation(program, "maxUV"), s.maxUV);
   glGetUniformfv(program, glGetUniformLocation(program, "fieldTexel"), s.fieldTexel);
   glGetUniformfv(program, glGetUniformLocation(program, "resolution"), s.resolution);
-  glGetUniformfv(program, glGetUniformLocation(program, "fxInertiaPre"), &s.inertiaPre);
   return s;
 }
 
@@ -135,11 +134,10 @@ TEST_F(GlMainPass, UnitsAndUniformsAreBoundAsTheEffectExpects) {
   struct Case {
     const char* what;
     int w, h;
-    bool prePass;
+    bool probeFields;
   };
-  // 2048 x 2048 is above four million pixels: the inertia low-pass runs once
-  // on the field grid and the main pass reads it from unit 15.
-  for (const Case& c : {Case{"64 x 48", 64, 48, false}, Case{"2048 x 2048", 2048, 2048, true}}) {
+  // Whatever the size, the body spring's state is on unit 15.
+  for (const Case& c : {Case{"64 x 48", 64, 48, true}, Case{"2048 x 2048", 2048, 2048, false}}) {
     FieldProbe fx(withSource(kFieldSampler));
     ASSERT_TRUE(rig.open(c.w, c.h, discPicture(64, 48, 24.0, 20.0, 12.0, kGrey), 128, 64));
     ASSERT_EQ(fx.InitGL(&rig.viewport), FF_SUCCESS);
@@ -167,11 +165,8 @@ TEST_F(GlMainPass, UnitsAndUniformsAreBoundAsTheEffectExpects) {
     EXPECT_EQ(s.bound[5], static_cast<GLint>(fx.physicsFieldPass().latest().GetTextureID()));
     EXPECT_EQ(s.bound[6], static_cast<GLint>(fx.inputStabiliser().revealTexture()));
     EXPECT_NE(s.bound[6], 0);
-    EXPECT_EQ(
-        s.bound[15],
-        c.prePass ? static_cast<GLint>(fx.physicsFieldPass().inertiaField().GetTextureID()) : 0)
+    EXPECT_EQ(s.bound[15], static_cast<GLint>(fx.bodySpringPass().latest().GetTextureID()))
         << c.what;
-    EXPECT_EQ(s.inertiaPre, c.prePass ? 1.0f : 0.0f) << c.what;
     EXPECT_FLOAT_EQ(s.maxUV[0], 0.5f);
     EXPECT_FLOAT_EQ(s.maxUV[1], 0.75f);
     const Size grid = fx.maskFieldPass().gridSize();
@@ -181,7 +176,7 @@ TEST_F(GlMainPass, UnitsAndUniformsAreBoundAsTheEffectExpects) {
     EXPECT_EQ(s.resolution[0], static_cast<float>(c.w));
     EXPECT_EQ(s.resolution[1], static_cast<float>(c.h));
 
-    if (!c.prePass) {
+    if (c.probeFields) {
       // The effect's samples are the fields' texels under its pixels.
       const ffglex::FFGLFBO& mask = fx.maskFieldPass().latest();
       const ffglex::FFGLFBO& motion = fx.motionFieldPass().latest();
@@ -254,6 +249,39 @@ TEST_F(GlMainPass, SeventyFivePercentAt1920x1080DrawsAt1440x810AndBlits) {
   fx.DeInitGL();
 }
 
+// ---- input padding ----
+
+// The input read far above the picture through srcPM, as the lyric's shadow
+// does near the top edge.
+const char* const kAboveTheTop =
+    "\nvoid main()\n{\n"
+    "    fragColor = srcPM(vec2(fxUV0.x / maxUV.x, 1.2));\n"
+    "}\n";
+
+// A host that allocates the input larger than the picture (the rest is opaque
+// magenta here): reads clamped to the picture's edge show its top row only.
+TEST_F(GlMainPass, InputReadsNeverReachTheUnusedPartOfALargerTexture) {
+  struct Case {
+    const char* what;
+    double alpha;
+    uint8_t want[4];
+  };
+  for (const Case& c :
+       {Case{"opaque grey", 1.0, {128, 128, 128, 255}}, Case{"transparent", 0.0, {0, 0, 0, 0}}}) {
+    FieldProbe fx(withSource(kAboveTheTop));
+    ASSERT_TRUE(rig.open(40, 30, paint(40, 30, kGrey, [&](int, int) { return c.alpha; }), 64, 64));
+    ASSERT_EQ(fx.InitGL(&rig.viewport), FF_SUCCESS);
+    fx.set("Inertia", 0.0f);
+    fx.set("Edge_Smooth", 0.0f);  // the host's texture itself, not the stabilised copy
+    ASSERT_EQ(rig.frame(fx), FF_SUCCESS);
+    const host::Image out = rig.read();
+    for (int x : {0, 17, 39})
+      for (int ch = 0; ch < 4; ++ch)
+        EXPECT_NEAR(out.pixel(x, 0)[ch], c.want[ch], 1) << c.what << " x " << x << " ch " << ch;
+    fx.DeInitGL();
+  }
+}
+
 // ---- generic inertia ----
 
 // The effect's shift (fxUV - fxUV0 over the picture) around 0.5, ten times enlarged.
@@ -285,10 +313,10 @@ TEST_F(GlMainPass, InertiaShiftIsCappedAndIgnoresTinyDisplacements) {
   ASSERT_EQ(fx.InitGL(&rig.viewport), FF_SUCCESS);
   ASSERT_TRUE(fx.hasGenericInertia());
   for (const Case& c : cases) {
-    // A uniform spring displacement in place of the physics field.
-    const GLuint phys =
-        constantTexture({0.0f, 0.0f, static_cast<float>(c.dx), static_cast<float>(c.dy)});
-    fx.atDraw = [phys](FieldProbe&) { bindUnits({{5, phys}}); };
+    // A body spring displacement in place of the spring's state.
+    const GLuint spring =
+        constantTexture({static_cast<float>(c.dx), static_cast<float>(c.dy), 0.0f, 0.0f});
+    fx.atDraw = [spring](FieldProbe&) { bindUnits({{15, spring}}); };
     fx.set("Inertia", static_cast<float>(c.inertia));
     ASSERT_EQ(rig.frame(fx), FF_SUCCESS) << c.what;
     const host::Image out = rig.read();

@@ -86,7 +86,7 @@ TEST(EffectAssembly, LayoutAndRewriteScope) {
   // Declarations follow the last switch value directly.
   EXPECT_NE(
       code.find("#define FX_BRAND 0\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n"
-                "uniform sampler2D inertiaField;\nuniform float fxInertiaPre;\n"),
+                "uniform sampler2D inertiaField;\n"),
       std::string::npos);
 
   // Order: safe math, common, brand, effect, wrapper.

@@ -179,7 +179,13 @@ float fbm3(vec3 p)
 
 // ---- input, mask and fields ----
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-vec4 srcPM(vec2 p) { return texture(inputTexture, clamp(p, 0.0, 1.0) * maxUV); }
+// Clamped to the centres of the outermost visible texels, so that a larger
+// allocated texture's unused part never bleeds in through the filtering.
+vec4 srcPM(vec2 p)
+{
+    vec2 halfTexel = 0.5 / vec2(textureSize(inputTexture, 0));
+    return texture(inputTexture, clamp(clamp(p, 0.0, 1.0) * maxUV, halfTexel, maxUV - halfTexel));
+}
 vec3 srcRGB(vec2 p)
 {
     vec4 c = srcPM(p);

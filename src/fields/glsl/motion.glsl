@@ -12,6 +12,12 @@ uniform float sens;
 uniform float decay;
 uniform float warm;
 
+// History never keeps a non-finite value: such a component is read and stored as 0.
+vec4 finiteOrZero(vec4 v)
+{
+    return mix(v, vec4(0.0), bvec4(vec4(isnan(v)) + vec4(isinf(v))));
+}
+
 void main()
 {
     vec2 o = fieldTexel * 0.25;
@@ -23,13 +29,13 @@ void main()
     }
     lc *= 0.25;
 
-    vec4 p = texture(prevTex, uv);
+    vec4 p = finiteOrZero(texture(prevTex, uv));
     float thr = mix(0.14, 0.012, sens);
     float raw = smoothstep(thr, 2.5 * thr + 0.02, abs(lc - p.b)) * warm;
-    float nb = 0.25 * (texture(prevTex, uv + vec2(fieldTexel.x, 0.0)).r +
-                       texture(prevTex, uv - vec2(fieldTexel.x, 0.0)).r +
-                       texture(prevTex, uv + vec2(0.0, fieldTexel.y)).r +
-                       texture(prevTex, uv - vec2(0.0, fieldTexel.y)).r);
+    float nb = 0.25 * (finiteOrZero(texture(prevTex, uv + vec2(fieldTexel.x, 0.0))).r +
+                       finiteOrZero(texture(prevTex, uv - vec2(fieldTexel.x, 0.0))).r +
+                       finiteOrZero(texture(prevTex, uv + vec2(0.0, fieldTexel.y))).r +
+                       finiteOrZero(texture(prevTex, uv - vec2(0.0, fieldTexel.y))).r);
     float history = max(raw, mix(p.r, nb, 0.5) * decay);
-    fragColor = vec4(history, raw, lc, 1.0);
+    fragColor = finiteOrZero(vec4(history, raw, lc, 1.0));
 }

@@ -16,6 +16,12 @@ uniform float warm;
 uniform float inertia;
 uniform int stage;
 
+// History never keeps a non-finite value: such a component is read and stored as 0.
+vec4 finiteOrZero(vec4 v)
+{
+    return mix(v, vec4(0.0), bvec4(vec4(isnan(v)) + vec4(isinf(v))));
+}
+
 float signalAt(vec2 q)
 {
     vec4 f = texture(fieldTex, q);
@@ -24,7 +30,7 @@ float signalAt(vec2 q)
 
 float previousSignalAt(vec2 q)
 {
-    vec4 v = texture(physVTex, q);
+    vec4 v = finiteOrZero(texture(physVTex, q));
     return 0.75 * v.b + 0.25 * v.a;
 }
 
@@ -32,8 +38,8 @@ void main()
 {
     vec2 e = fieldTexel;
     vec4 F = texture(fieldTex, uv);
-    vec4 P = texture(physTex, uv);
-    vec4 V = texture(physVTex, uv);
+    vec4 P = finiteOrZero(texture(physTex, uv));
+    vec4 V = finiteOrZero(texture(physVTex, uv));
 
     float sxx = 0.0, sxy = 0.0, syy = 0.0, sxt = 0.0, syt = 0.0;
     for (int j = -2; j <= 2; ++j) {
@@ -66,7 +72,7 @@ void main()
         float a = 6.2831853 * float(k) / 8.0;
         vec2 q = uv + vec2(cos(a), sin(a)) * 2.5 * e;
         float w = 0.3 + texture(fieldTex, q).g;
-        nbr += w * texture(physTex, q).rg;
+        nbr += w * finiteOrZero(texture(physTex, q)).rg;
         nbrWeight += w;
     }
     nbr /= nbrWeight;
@@ -81,5 +87,5 @@ void main()
     vec2 sv = V.rg + (-k * P.ba - c * V.rg - 3.0 * acc * inertia) * dt;
     vec2 D = clamp(P.ba + sv * dt, -0.08, 0.08);
 
-    fragColor = stage == 0 ? vec4(sv * warm, F.g, F.a) : vec4(vel, D * warm);
+    fragColor = finiteOrZero(stage == 0 ? vec4(sv * warm, F.g, F.a) : vec4(vel, D * warm));
 }

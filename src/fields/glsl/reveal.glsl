@@ -23,6 +23,12 @@ float changed(vec2 q)
     return d >= thr ? 1.0 : 0.0;
 }
 
+// History must never keep a non-finite value: such a component is stored as 0.
+vec4 finiteOrZero(vec4 v)
+{
+    return mix(v, vec4(0.0), bvec4(vec4(isnan(v)) + vec4(isinf(v))));
+}
+
 void main()
 {
     float n = 0.0;
@@ -35,5 +41,5 @@ void main()
                         texture(histTex, uv + vec2(0.0, 2.0 * texel.y)).r +
                         texture(histTex, uv - vec2(0.0, 2.0 * texel.y)).r);
     float h = max(raw, hb * decay);
-    fragColor = vec4(h, raw, 0.0, 1.0);
+    fragColor = finiteOrZero(vec4(h, raw, 0.0, 1.0));
 }

@@ -10,6 +10,12 @@ uniform sampler2D prevTex;
 uniform float amin;
 uniform float warm;
 
+// History must never keep a non-finite value: such a component is stored as 0.
+vec4 finiteOrZero(vec4 v)
+{
+    return mix(v, vec4(0.0), bvec4(vec4(isnan(v)) + vec4(isinf(v))));
+}
+
 void main()
 {
     vec4 c = texture(inputTexture, uv);
@@ -17,5 +23,5 @@ void main()
     float k = clamp(amin + smoothstep(0.1, 0.45, abs(c.a - p.a)), 0.0, 1.0);
     float alpha = warm > 0.5 ? mix(p.a, c.a, k) : c.a;
     vec3 colour = c.a > 0.02 ? c.rgb / c.a : (p.a > 1e-3 ? p.rgb / p.a : vec3(0.0));
-    fragColor = vec4(colour * alpha, alpha);
+    fragColor = finiteOrZero(vec4(colour * alpha, alpha));
 }

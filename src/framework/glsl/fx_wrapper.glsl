@@ -8,20 +8,8 @@ void main()
     fxUV0 = i_uv;
 #if FX_GENERIC_INERTIA
     if (Inertia > 0.0) {
-        vec2 Dm;
-        if (fxInertiaPre > 0.5) {
-            Dm = texture(inertiaField, clamp(uv0, 0.0, 1.0)).rg;
-        } else {
-            // Nine golden-angle taps of the spring displacement, centre weighted twice.
-            float aspYX = resolution.y / max(resolution.x, 1.0);
-            vec2 sum = 2.0 * inertiaD(uv0);
-            for (int k = 1; k < 9; ++k) {
-                float a = 2.39996 * float(k);
-                float r = 0.04 * sqrt(float(k) / 8.0);
-                sum += inertiaD(uv0 + vec2(cos(a) * r * aspYX, sin(a) * r));
-            }
-            Dm = sum / 10.0;
-        }
+        // One displacement for the whole picture: the body spring's.
+        vec2 Dm = texelFetch(inertiaField, ivec2(0, 0), 0).rg;
         float len = length(Dm);
         if (len > 0.02) Dm *= 0.02 / len;
         Dm *= smoothstep(0.0015, 0.005, length(Dm));
