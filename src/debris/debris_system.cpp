@@ -125,9 +125,10 @@ void DebrisSystem::simulate(const DebrisFrame& frame, const Material& m, float s
                      {kSimPhys, frame.physField},
                      {kSimField, frame.maskField},
                      {kSimMotion, motion}});
-  for (int stage = 0; stage < kStateTextureCount; ++stage) {
-    p.Set("stage", stage);
-    fields::drawInto(state.nextState(stage), quad);
+  {
+    ffglex::ScopedFBOBinding bind(state.nextStateFramebuffer());
+    glViewport(0, 0, kPieceCount, 1);
+    quad.Draw();
   }
   fields::unbindUnits(
       {kSimSource, kSimS0, kSimS1, kSimS2, kSimS3, kSimPhys, kSimField, kSimMotion});

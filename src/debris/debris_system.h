@@ -43,13 +43,12 @@ class DebrisSystem {
   // flying. False when the size is not positive or GL cannot make them.
   bool ensureState(int sourceWidth, int sourceHeight);
 
-  // One step: the four simulation passes, the atlas pass, the reach pass and
-  // the piece table, the cell pass over `viewport`'s cells (its target made
-  // or resized here; without it the composite takes every piece as a
-  // candidate), then the composite into the framebuffer bound at the call,
-  // over `viewport`. Framebuffer, pixel pack and uniform buffer bindings are
-  // put back; the viewport is `viewport` afterwards. Needs ensurePrograms()
-  // and ensureState() to have succeeded.
+  // One step: the simulation pass (one draw into the four state targets), the atlas pass, the reach
+  // pass and the piece table, the cell pass over `viewport`'s cells (its target made or resized
+  // here; without it the composite takes every piece as a candidate), then the composite into the
+  // framebuffer bound at the call, over `viewport`. Framebuffer, pixel pack and uniform buffer
+  // bindings are put back; the viewport is `viewport` afterwards. Needs ensurePrograms() and
+  // ensureState() to have succeeded.
   void run(const DebrisFrame& frame, const GLint viewport[4], const ffglex::FFGLScreenQuad& quad);
 
   // Deletes the programs, targets, table and cells and forgets the stored

@@ -43,6 +43,9 @@ class DebrisRig {
   // One step: the frame's textures are filled in; the composite goes to the
   // RGBA32F output.
   void step(DebrisFrame frame);
+  // `frame` with the rig's source, field, physics and motion textures, as
+  // step() hands it to the system.
+  DebrisFrame withTextures(DebrisFrame frame) const;
   std::vector<Vec4> output() const;
   Vec4 outputAt(float u, float v) const;
 
