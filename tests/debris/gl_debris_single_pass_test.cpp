@@ -27,51 +27,6 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 enum Entry { kFragment = 2, kWater = 5, kGasFire = 7, kSparks = 9, kDigital = 11 };
 
-float smooth(float a, float b, float x) {
-  const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
-  return t * t * (3.0f - 2.0f * t);
-}
-
-// A performer-like body at step n: an upright ellipse swaying across the
-// frame, its wide mask 0.5 on the silhouette, swinging body velocity.
-struct Performer {
-  float cx, cy, vx, vy;
-  explicit Performer(int n)
-      : cx(0.5f + 0.2f * std::sin(0.7f * n)),
-        cy(0.45f),
-        vx(1.4f * std::cos(0.7f * n)),
-        vy(0.6f * std::sin(1.3f * n)) {}
-  // Signed distance-like measure: 0 on the silhouette, negative inside.
-  float edge(float u, float v) const {
-    const float dx = (u - cx) / 0.22f, dy = (v - cy) / 0.38f;
-    return std::sqrt(dx * dx + dy * dy) - 1.0f;
-  }
-  Grid field() const {
-    return Grid(48, 27, [this](float u, float v) {
-      const float e = edge(u, v);
-      return Vec4{e < 0.0f ? 1.0f : 0.0f, 1.0f - smooth(-0.3f, 0.3f, e),
-                  0.5f - 0.5f * std::clamp(e / 0.6f, -1.0f, 1.0f), 0.5f};
-    });
-  }
-  Grid velocity() const {
-    return Grid(12, 8, [this](float u, float v) {
-      const float inside = 1.0f - smooth(-0.2f, 0.4f, edge(u, v));
-      return Vec4{vx * inside, vy * inside, 0.0f, 0.0f};
-    });
-  }
-  Grid motion() const {
-    return Grid(24, 14, [this](float u, float v) {
-      return Vec4{1.0f - smooth(0.0f, 0.5f, std::abs(edge(u, v))), 0.0f, 0.0f, 0.0f};
-    });
-  }
-  Grid picture() const {
-    return Grid(kW, kH, [this](float u, float v) {
-      const float a = 1.0f - smooth(0.2f, 0.5f, edge(u, v));
-      return Vec4{0.8f * a, 0.5f * u * a, 0.3f * v * a, a};
-    });
-  }
-};
-
 bool sameBits(const Vec4& a, const Vec4& b) { return std::memcmp(a.data(), b.data(), 16) == 0; }
 
 std::string show(const Vec4& v) {
@@ -96,10 +51,10 @@ class GlDebrisSinglePass : public framework::testing::GlTest {
   }
 
   void setPerformer(int n, bool withMotion) {
-    const Performer p(n);
+    const SwayingBody p(n);
     const Grid motion = p.motion();
     rig.setFields(p.field(), p.velocity(), withMotion ? &motion : nullptr);
-    rig.setSource(p.picture());
+    rig.setSource(p.picture(kW, kH));
   }
 
   // The next step as the four draws compute it from the rig's latest state,
@@ -264,7 +219,7 @@ TEST_F(GlDebrisSinglePass, ANonFiniteStateIsWrittenAsZero) {
   // Body velocity that is not finite everywhere: spawning would give new
   // pieces a non-finite velocity; they stay free slots.
   rig.setState(std::vector<Piece>(kPieceCount));
-  rig.setFields(Performer(0).field(),
+  rig.setFields(SwayingBody(0).field(),
                 Grid(4, 4,
                      [](float, float) {
                        return Vec4{kNaN, kNaN, 0.0f, 0.0f};
