@@ -8,7 +8,8 @@
 //     plugin    the plugin library the frame rows load (default: the one
 //               built with this tree); give an older build's library to
 //               compare builds on the same machine
-//     sections  any of f (frames), s (stages), t (text changes); default fst
+//     sections  any of f (frames), s (stages), t (text changes), a (heap
+//               allocations of steady frames); default fsta
 //
 // Frames: through the plugin's FFGL entry, as a host calls it, with the
 // animated stand-in performer as input: a bare pass-through effect (one
@@ -23,15 +24,21 @@
 // used before in the process; warm: alternating two lyrics already shown);
 // render-thread time is the frame call that carries the change, total is
 // that call up to glFinish.
+// Allocations: the calls of operator new (replaced in this program, so the
+// plugin's calls count too) during steady frames of the plugin at 320x180
+// at its defaults and with "Fragment" debris; allocations made with malloc
+// directly (the GL driver's among them) are not counted.
 //
 // Every time is wall-clock (llvmpipe's timer queries undercount by about a
 // hundred times).
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -49,6 +56,34 @@
 #include "host/plugin_host.h"
 #include "kiln-bench_embedded.h"
 #include "kiln_debris_embedded.h"
+
+// Every operator new of the process is counted. (GCC takes the free() of
+// the replaced operator delete, inlined into the standard containers, for
+// a mismatch with their operator new.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -475,6 +510,39 @@ void textRows(kiln::host::Plugin& plugin, int changes) {
   std::fflush(stdout);
 }
 
+// operator new calls per steady frame of the plugin (after warm-up).
+void allocationRows(kiln::host::Plugin& plugin, int frames) {
+  const int w = 320, h = 180;
+  std::printf(
+      "\nHeap allocations (operator new) per steady frame at %dx%d:\n\n"
+      "| Case | frames | allocations per frame (min / max) |\n|---|---|---|\n",
+      w, h);
+  for (bool debrisOn : {false, true}) {
+    std::string error;
+    std::unique_ptr<kiln::host::Instance> instance =
+        kiln::host::Instance::create(plugin, w, h, &error);
+    HostSide host;
+    if (!instance || !host.open(w, h)) continue;
+    if (debrisOn) instance->setParameter("Material", 2.0f);
+    long least = -1, most = 0;
+    for (int n = 0; n < kWarmUpFrames + frames; ++n) {
+      ProcessOpenGLStruct* record = host.prepare(n);
+      instance->setTime(10.0 + n / 60.0);
+      const long before = allocations.load();
+      plugin.call(FF_PROCESS_OPENGL, record, instance->handle());
+      const long count = allocations.load() - before;
+      glFinish();
+      if (n < kWarmUpFrames) continue;
+      least = least < 0 ? count : std::min(least, count);
+      most = std::max(most, count);
+    }
+    instance->close();
+    std::printf("| %s | %d | %ld / %ld |\n", debrisOn ? "Fragment debris" : "defaults", frames,
+                least, most);
+    std::fflush(stdout);
+  }
+}
+
 std::vector<std::pair<int, int>> sizesFrom(const std::string& arg) {
   std::vector<std::pair<int, int>> sizes;
   if (arg.empty() || arg == "all") return {{1280, 720}, {1920, 1080}, {3840, 2160}};
@@ -495,7 +563,7 @@ int main(int argc, char** argv) {
   const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::vector<std::pair<int, int>> sizes = sizesFrom(argc > 2 ? argv[2] : "");
   const std::string pluginPath = argc > 3 && argv[3][0] != '\0' ? argv[3] : KILN_BENCH_PLUGIN;
-  const std::string sections = argc > 4 ? argv[4] : "fst";
+  const std::string sections = argc > 4 ? argv[4] : "fsta";
   std::string error;
   std::unique_ptr<kiln::host::GLContext> context = kiln::host::GLContext::create(&error);
   if (!context) {
@@ -507,7 +575,7 @@ int main(int argc, char** argv) {
               reinterpret_cast<const char*>(glGetString(GL_VERSION)), frames, kWarmUpFrames,
               pluginPath.c_str());
   std::unique_ptr<kiln::host::Plugin> plugin;
-  if (sections.find_first_of("ft") != std::string::npos) {
+  if (sections.find_first_of("fta") != std::string::npos) {
     plugin = kiln::host::Plugin::load(pluginPath, &error);
     if (!plugin) {
       std::fprintf(stderr, "kiln-bench: cannot load %s: %s\n", pluginPath.c_str(), error.c_str());
@@ -520,5 +588,6 @@ int main(int argc, char** argv) {
     debrisRows(sizes, frames);
   }
   if (sections.find('t') != std::string::npos) textRows(*plugin, std::max(frames, 10));
+  if (sections.find('a') != std::string::npos) allocationRows(*plugin, std::max(frames, 5));
   return 0;
 }
