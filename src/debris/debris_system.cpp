@@ -76,8 +76,6 @@ bool DebrisSystem::ensureState(int sourceWidth, int sourceHeight) {
 
 void DebrisSystem::run(const DebrisFrame& frame, const GLint viewport[4],
                        const ffglex::FFGLScreenQuad& quad) {
-  const float aspect = aspectOf(width, height);
-  const StepValues step = steps.advance(frame.dt);
   const Material& m = material(presetIndexFor(frame.materialEntry, frame.effectPreset));
   ffglex::FFGLShader* compositeProgram = compositeFor(m);
   if (compositeProgram == nullptr) {
@@ -86,6 +84,8 @@ void DebrisSystem::run(const DebrisFrame& frame, const GLint viewport[4],
     failed = true;
     return;
   }
+  const float aspect = aspectOf(width, height);
+  const StepValues step = steps.advance(frame.dt);
 
   simulate(frame, m, step.seed, aspect, quad);
   snapshot(frame.source, aspect, quad);

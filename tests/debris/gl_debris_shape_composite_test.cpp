@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -114,8 +115,8 @@ class RefusedCompiles {
 };
 
 // The shape's program cannot be compiled at the first step that needs it:
-// that frame is the effect's picture as it is, the pieces do not move, and
-// debris stays off until release.
+// that frame is the effect's picture as it is, the pieces do not move (no
+// step is counted), and debris stays off until release.
 TEST_F(GlDebrisShapeComposite, AFailedShapeCompileShowsThePictureAndTurnsDebrisOff) {
   setBody(0);
   DebrisFrame frame;
@@ -123,6 +124,7 @@ TEST_F(GlDebrisShapeComposite, AFailedShapeCompileShowsThePictureAndTurnsDebrisO
   frame.amount = 1.0f;
   specialised.step(frame);  // Fragment's program exists from here on
   const std::vector<Piece> before = specialised.state();
+  const uint64_t stepsBefore = specialised.system().clock().steps();
   frame.materialEntry = kDigital;
   {
     RefusedCompiles refused;
@@ -131,6 +133,7 @@ TEST_F(GlDebrisShapeComposite, AFailedShapeCompileShowsThePictureAndTurnsDebrisO
     ::testing::internal::GetCapturedStdout();
   }
   EXPECT_TRUE(specialised.system().compileFailed());
+  EXPECT_EQ(specialised.system().clock().steps(), stepsBefore);
   EXPECT_FALSE(specialised.system().ensurePrograms());
   const std::vector<Vec4> got = specialised.output();
   const std::vector<Vec4>& source = specialised.sourceGrid().texels;
