@@ -10,9 +10,10 @@ namespace kiln::debris {
 namespace {
 
 std::string programText(const char* body) { return std::string(glsl::debris_common_glsl) + body; }
-// A program that reads the piece table.
-std::string tableProgramText(const char* body) {
-  return std::string(glsl::debris_common_glsl) + glsl::debris_table_glsl + body;
+// A program that reads the piece table, with optional defines after the
+// version line.
+std::string tableProgramText(const char* body, const std::string& defines = {}) {
+  return std::string(glsl::debris_common_glsl) + defines + glsl::debris_table_glsl + body;
 }
 
 void setMaterial(ffglex::FFGLShader& program, const Material& m) {
@@ -34,7 +35,7 @@ enum CompositeUnit { kCompSource = 0, kCompAtlas, kCompCells };
 
 bool DebrisSystem::programsReady() const {
   return simProgram.IsReady() && atlasProgram.IsReady() && reachProgram.IsReady() &&
-         cellProgram.IsReady() && compositeProgram.IsReady();
+         cellProgram.IsReady();
 }
 
 bool DebrisSystem::ready() const {
@@ -46,7 +47,8 @@ void DebrisSystem::releasePrograms() {
   atlasProgram.FreeGLResources();
   reachProgram.FreeGLResources();
   cellProgram.FreeGLResources();
-  compositeProgram.FreeGLResources();
+  for (ffglex::FFGLShader& p : composites) p.FreeGLResources();
+  generalComposite.FreeGLResources();
 }
 
 bool DebrisSystem::ensurePrograms() {
@@ -56,9 +58,7 @@ bool DebrisSystem::ensurePrograms() {
       fields::compilePass(atlasProgram, programText(glsl::debris_atlas_glsl).c_str()) &&
       fields::compilePass(reachProgram, programText(glsl::debris_reach_glsl).c_str()) &&
       fields::compilePass(cellProgram, tableProgramText(glsl::debris_cells_glsl).c_str()) &&
-      fields::compilePass(compositeProgram,
-                          tableProgramText(glsl::debris_composite_glsl).c_str()) &&
-      bindTableBlock(cellProgram.GetGLID()) && bindTableBlock(compositeProgram.GetGLID()))
+      bindTableBlock(cellProgram.GetGLID()))
     return true;
   releasePrograms();
   failed = true;
@@ -76,9 +76,16 @@ bool DebrisSystem::ensureState(int sourceWidth, int sourceHeight) {
 
 void DebrisSystem::run(const DebrisFrame& frame, const GLint viewport[4],
                        const ffglex::FFGLScreenQuad& quad) {
+  const Material& m = material(presetIndexFor(frame.materialEntry, frame.effectPreset));
+  ffglex::FFGLShader* compositeProgram = compositeFor(m);
+  if (compositeProgram == nullptr) {
+    copySource(frame.source, viewport);
+    releasePrograms();
+    failed = true;
+    return;
+  }
   const float aspect = aspectOf(width, height);
   const StepValues step = steps.advance(frame.dt);
-  const Material& m = material(presetIndexFor(frame.materialEntry, frame.effectPreset));
 
   simulate(frame, m, step.seed, aspect, quad);
   snapshot(frame.source, aspect, quad);
@@ -91,7 +98,34 @@ void DebrisSystem::run(const DebrisFrame& frame, const GLint viewport[4],
   const bool cellsOn = cells.ensure(viewport[2], viewport[3]);
   if (cellsOn) markCells(viewport, aspect, quad);
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-  composite(frame, m, step.ptime, aspect, viewport, cellsOn, quad);
+  composite(*compositeProgram, frame, m, step.ptime, aspect, viewport, cellsOn, quad);
+}
+
+ffglex::FFGLShader* DebrisSystem::compositeFor(const Material& m) {
+  ffglex::FFGLShader& p = generalOn ? generalComposite : composites[shapeFamily(m.mShape)];
+  if (p.IsReady()) return &p;
+  const std::string defines =
+      generalOn ? std::string()
+                : "#define FX_DEBRIS_SHAPE " + std::to_string(shapeFamily(m.mShape)) + "\n";
+  if (fields::compilePass(p, tableProgramText(glsl::debris_composite_glsl, defines).c_str()) &&
+      bindTableBlock(p.GetGLID()))
+    return &p;
+  p.FreeGLResources();
+  return nullptr;
+}
+
+void DebrisSystem::copySource(GLuint source, const GLint viewport[4]) const {
+  GLuint read = 0;
+  glGenFramebuffers(1, &read);
+  GLint previousRead = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source, 0);
+  glBlitFramebuffer(0, 0, width, height, viewport[0], viewport[1], viewport[0] + viewport[2],
+                    viewport[1] + viewport[3], GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+  glDeleteFramebuffers(1, &read);
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
 void DebrisSystem::simulate(const DebrisFrame& frame, const Material& m, float seed, float aspect,
@@ -125,9 +159,10 @@ void DebrisSystem::simulate(const DebrisFrame& frame, const Material& m, float s
                      {kSimPhys, frame.physField},
                      {kSimField, frame.maskField},
                      {kSimMotion, motion}});
-  for (int stage = 0; stage < kStateTextureCount; ++stage) {
-    p.Set("stage", stage);
-    fields::drawInto(state.nextState(stage), quad);
+  {
+    ffglex::ScopedFBOBinding bind(state.nextStateFramebuffer());
+    glViewport(0, 0, kPieceCount, 1);
+    quad.Draw();
   }
   fields::unbindUnits(
       {kSimSource, kSimS0, kSimS1, kSimS2, kSimS3, kSimPhys, kSimField, kSimMotion});
@@ -181,10 +216,9 @@ void DebrisSystem::markCells(const GLint viewport[4], float aspect,
   glUseProgram(0);
 }
 
-void DebrisSystem::composite(const DebrisFrame& frame, const Material& m, float ptime, float aspect,
-                             const GLint viewport[4], bool cellsOn,
+void DebrisSystem::composite(ffglex::FFGLShader& p, const DebrisFrame& frame, const Material& m,
+                             float ptime, float aspect, const GLint viewport[4], bool cellsOn,
                              const ffglex::FFGLScreenQuad& quad) {
-  ffglex::FFGLShader& p = compositeProgram;
   p.Use();
   p.Set("fxTex", kCompSource);
   p.Set("atlasTex", kCompAtlas);

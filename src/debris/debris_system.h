@@ -33,9 +33,10 @@ struct DebrisFrame {
 
 class DebrisSystem {
  public:
-  // Compiles the simulation, atlas, reach, cell and composite programs when
-  // they are missing. A failed compile releases them all and keeps debris off
-  // (false) until release().
+  // Compiles the simulation, atlas, reach and cell programs when they are
+  // missing. A failed compile releases them all and keeps debris off (false)
+  // until release(). The composite is compiled per shape family, at the
+  // first step that draws that family (see run()).
   bool ensurePrograms();
 
   // Makes the state and atlas targets (cleared: every slot free) and the
@@ -43,14 +44,24 @@ class DebrisSystem {
   // flying. False when the size is not positive or GL cannot make them.
   bool ensureState(int sourceWidth, int sourceHeight);
 
-  // One step: the four simulation passes, the atlas pass, the reach pass and
-  // the piece table, the cell pass over `viewport`'s cells (its target made
-  // or resized here; without it the composite takes every piece as a
-  // candidate), then the composite into the framebuffer bound at the call,
-  // over `viewport`. Framebuffer, pixel pack and uniform buffer bindings are
-  // put back; the viewport is `viewport` afterwards. Needs ensurePrograms()
-  // and ensureState() to have succeeded.
+  // One step: the simulation pass (one draw into the four state targets),
+  // the atlas pass, the reach pass and the piece table, the cell pass over
+  // `viewport`'s cells (its target made or resized here; without it the
+  // composite takes every piece as a candidate), then the composite into the
+  // framebuffer bound at the call, over `viewport`. Framebuffer, pixel pack
+  // and uniform buffer bindings are put back; the viewport is `viewport`
+  // afterwards. Needs ensurePrograms() and ensureState() to have succeeded.
+  // The composite program of the material's shape family is compiled here
+  // the first time; if that fails, the step only copies the effect's picture
+  // into the framebuffer, releases the programs and keeps debris off until
+  // release().
   void run(const DebrisFrame& frame, const GLint viewport[4], const ffglex::FFGLScreenQuad& quad);
+
+  // With `on`, the composite draws through the one program that handles
+  // every shape (compiled on first use) instead of the program compiled for
+  // the material's shape family; the pictures are the same. For comparisons
+  // and measurements.
+  void setGeneralComposite(bool on) { generalOn = on; }
 
   // Deletes the programs, targets, table and cells and forgets the stored
   // size and the compile failure; the step clock runs on.
@@ -74,14 +85,21 @@ class DebrisSystem {
   void measureReach(const DebrisFrame& frame, const Material& m, float aspect,
                     const ffglex::FFGLScreenQuad& quad);
   void markCells(const GLint viewport[4], float aspect, const ffglex::FFGLScreenQuad& quad);
-  void composite(const DebrisFrame& frame, const Material& m, float ptime, float aspect,
-                 const GLint viewport[4], bool cellsOn, const ffglex::FFGLScreenQuad& quad);
+  // The composite program for `m` (compiled now if it is missing); null when
+  // it cannot be compiled.
+  ffglex::FFGLShader* compositeFor(const Material& m);
+  void composite(ffglex::FFGLShader& p, const DebrisFrame& frame, const Material& m, float ptime,
+                 float aspect, const GLint viewport[4], bool cellsOn,
+                 const ffglex::FFGLScreenQuad& quad);
+  void copySource(GLuint source, const GLint viewport[4]) const;
 
   ffglex::FFGLShader simProgram;
   ffglex::FFGLShader atlasProgram;
   ffglex::FFGLShader reachProgram;
   ffglex::FFGLShader cellProgram;
-  ffglex::FFGLShader compositeProgram;
+  ffglex::FFGLShader composites[kShapeFamilies];  // one per shape family
+  ffglex::FFGLShader generalComposite;            // every shape in one program
+  bool generalOn = false;
   bool failed = false;
   DebrisTargets state;
   PieceTable table;

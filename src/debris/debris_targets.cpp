@@ -4,9 +4,33 @@
 
 namespace kiln::debris {
 
+namespace {
+
+// A framebuffer drawing to the four state textures at once; 0 when GL
+// cannot complete it.
+GLuint makeStateFramebuffer(const ffglex::FFGLFBO (&states)[kStateTextureCount]) {
+  GLuint framebuffer = 0;
+  glGenFramebuffers(1, &framebuffer);
+  if (framebuffer == 0) return 0;
+  ffglex::ScopedFBOBinding bind(framebuffer);
+  GLenum buffers[kStateTextureCount];
+  for (int k = 0; k < kStateTextureCount; ++k) {
+    buffers[k] = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(k);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, buffers[k], GL_TEXTURE_2D, states[k].GetTextureID(), 0);
+  }
+  glDrawBuffers(kStateTextureCount, buffers);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    glDeleteFramebuffers(1, &framebuffer);
+    return 0;
+  }
+  return framebuffer;
+}
+
+}  // namespace
+
 bool DebrisTargets::exist() const {
   for (int m = 0; m < 2; ++m) {
-    if (!atlases[m].IsValid()) return false;
+    if (!atlases[m].IsValid() || stateFramebuffers[m] == 0) return false;
     for (const ffglex::FFGLFBO& state : states[m])
       if (!state.IsValid()) return false;
   }
@@ -22,7 +46,8 @@ bool DebrisTargets::create() {
         return false;
       }
     }
-    if (!atlases[m].Create(kAtlasWidth, kAtlasHeight, GL_RGBA8)) {
+    stateFramebuffers[m] = makeStateFramebuffer(states[m]);
+    if (stateFramebuffers[m] == 0 || !atlases[m].Create(kAtlasWidth, kAtlasHeight, GL_RGBA8)) {
       release();
       return false;
     }
@@ -38,6 +63,8 @@ void DebrisTargets::release() {
   for (int m = 0; m < 2; ++m) {
     for (ffglex::FFGLFBO& state : states[m]) state.Release();
     atlases[m].Release();
+    if (stateFramebuffers[m] != 0) glDeleteFramebuffers(1, &stateFramebuffers[m]);
+    stateFramebuffers[m] = 0;
   }
   index = 0;
 }

@@ -1,6 +1,8 @@
 // The debris state on the GPU: four 96 x 1 RGBA32F state pairs (one texel
 // per piece) and the 384 x 256 RGBA8 atlas pair of snapshots, all sharing
-// one index that names the latest member.
+// one index that names the latest member. Each member's four state textures
+// are also attached, in order, to one framebuffer of its own, so that the
+// simulation writes all four in one draw.
 #pragma once
 
 #include "ffgl/ffglex.h"
@@ -21,7 +23,8 @@ class DebrisTargets {
  public:
   bool exist() const;
   // Makes, for member 0 and then member 1, the four state targets and the
-  // atlas target and clears all ten to transparent black (every slot free).
+  // atlas target, and the framebuffer of each member's four state textures;
+  // clears all ten targets to transparent black (every slot free).
   // On any failure everything is released and the result is false. The
   // clears leave the viewport and the framebuffer bindings as they were.
   bool create();
@@ -32,12 +35,16 @@ class DebrisTargets {
   const ffglex::FFGLFBO& nextState(int k) const { return states[1 - index][k]; }
   const ffglex::FFGLFBO& latestAtlas() const { return atlases[index]; }
   const ffglex::FFGLFBO& nextAtlas() const { return atlases[1 - index]; }
+  // The framebuffer with the next member's state textures 0..3 on colour
+  // attachments 0..3, all four drawn to.
+  GLuint nextStateFramebuffer() const { return stateFramebuffers[1 - index]; }
   // After a full step: the members just written become the latest.
   void flip() { index = 1 - index; }
 
  private:
   ffglex::FFGLFBO states[2][kStateTextureCount];
   ffglex::FFGLFBO atlases[2];
+  GLuint stateFramebuffers[2] = {0, 0};
   int index = 0;
 };
 

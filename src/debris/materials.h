@@ -35,6 +35,13 @@ struct Material {
   float mCollide;  // 1 when pieces collide with the body, the floor and the walls
 };
 
+// Shape families of the composite: shapes 0..7, and 8 for the square pixel
+// that every other mShape value draws.
+inline constexpr int kShapeFamilies = 9;
+inline int shapeFamily(int mShape) {
+  return mShape >= 0 && mShape < kShapeFamilies - 1 ? mShape : kShapeFamilies - 1;
+}
+
 // The presets in "Material" order: Fragment, Solid, Leaf Paper, Water,
 // Viscous, Gas Fire, Light, Sparks, Sand Dust, Digital.
 const Material& material(int presetIndex);  // index clamped to 0..9

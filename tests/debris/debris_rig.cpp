@@ -126,11 +126,16 @@ std::vector<Vec4> DebrisRig::atlas() const {
   return framework::testing::readTexels(t.GetGLID(), kAtlasWidth, kAtlasHeight);
 }
 
-void DebrisRig::step(DebrisFrame frame) {
+DebrisFrame DebrisRig::withTextures(DebrisFrame frame) const {
   frame.source = sourceTarget.GetTextureID();
   frame.physField = physTexture;
   frame.maskField = fieldTexture;
   frame.motionField = motionTexture;
+  return frame;
+}
+
+void DebrisRig::step(DebrisFrame frame) {
+  frame = withTextures(frame);
   ffglex::ScopedFBOBinding bind(out.GetGLID());
   const GLint viewport[4] = {viewX, viewY, w, h};
   glViewport(viewX, viewY, w, h);

@@ -43,6 +43,9 @@ class DebrisRig {
   // One step: the frame's textures are filled in; the composite goes to the
   // RGBA32F output.
   void step(DebrisFrame frame);
+  // `frame` with the rig's source, field, physics and motion textures, as
+  // step() hands it to the system.
+  DebrisFrame withTextures(DebrisFrame frame) const;
   std::vector<Vec4> output() const;
   Vec4 outputAt(float u, float v) const;
 
@@ -95,6 +98,46 @@ inline SimInputs inputsFor(const DebrisRig& rig, const DebrisFrame& frame, const
   u.m = material(presetIndexFor(frame.materialEntry, frame.effectPreset));
   return u;
 }
+
+// Inputs of a performer-like body at step n: an upright ellipse swaying across the
+// frame, its wide mask 0.5 on the silhouette, swinging body velocity.
+struct SwayingBody {
+  float cx, cy, vx, vy;
+  explicit SwayingBody(int n)
+      : cx(0.5f + 0.2f * std::sin(0.7f * n)),
+        cy(0.45f),
+        vx(1.4f * std::cos(0.7f * n)),
+        vy(0.6f * std::sin(1.3f * n)) {}
+  // Signed distance-like measure: 0 on the silhouette, negative inside.
+  float edge(float u, float v) const {
+    const float dx = (u - cx) / 0.22f, dy = (v - cy) / 0.38f;
+    return std::sqrt(dx * dx + dy * dy) - 1.0f;
+  }
+  Grid field() const {
+    return Grid(48, 27, [this](float u, float v) {
+      const float e = edge(u, v);
+      return Vec4{e < 0.0f ? 1.0f : 0.0f, 1.0f - smoothstep(-0.3f, 0.3f, e),
+                  0.5f - 0.5f * std::clamp(e / 0.6f, -1.0f, 1.0f), 0.5f};
+    });
+  }
+  Grid velocity() const {
+    return Grid(12, 8, [this](float u, float v) {
+      const float inside = 1.0f - smoothstep(-0.2f, 0.4f, edge(u, v));
+      return Vec4{vx * inside, vy * inside, 0.0f, 0.0f};
+    });
+  }
+  Grid motion() const {
+    return Grid(24, 14, [this](float u, float v) {
+      return Vec4{1.0f - smoothstep(0.0f, 0.5f, std::abs(edge(u, v))), 0.0f, 0.0f, 0.0f};
+    });
+  }
+  Grid picture(int w, int h) const {
+    return Grid(w, h, [this](float u, float v) {
+      const float a = 1.0f - smoothstep(0.2f, 0.5f, edge(u, v));
+      return Vec4{0.8f * a, 0.5f * u * a, 0.3f * v * a, a};
+    });
+  }
+};
 
 // Seed of the n-th step of a fresh system (n from 1).
 inline float seedOfStep(int n) { return static_cast<float>(n % 9973) * 0.61803f + 1.0f; }

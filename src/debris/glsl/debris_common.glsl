@@ -2,7 +2,7 @@
 // Shared head of the debris programs: the quad's uv, the output and the hash
 // every random choice of the debris is drawn from.
 in vec2 uv;
-out vec4 fragColor;
+layout(location = 0) out vec4 fragColor;
 
 float h(vec2 p)
 {

@@ -5,6 +5,9 @@
 // valid premultiplied colour. Pieces come from the piece table; a pixel
 // visits only the pieces its screen cell marks that also reach it (or shade
 // its floor row), which are exactly the pieces that can change it.
+// Compiled with FX_DEBRIS_SHAPE defined to a shape family (0..8), the shape
+// is that constant and the other shapes' code is left out; without it the
+// shape comes from mShape.
 
 uniform sampler2D fxTex;     // the effect's picture
 uniform sampler2D atlasTex;  // snapshots, one 32 x 32 tile per piece
@@ -68,7 +71,11 @@ void main()
     vec4 f = texture(fxTex, uv);
     vec2 P = vec2(uv.x * aspect, uv.y);
     vec2 C = vec2(0.5 * aspect, 0.5);
+#ifdef FX_DEBRIS_SHAPE
+    const int shape = FX_DEBRIS_SHAPE;
+#else
     int shape = (mShape >= kShard && mShape <= kGrain) ? mShape : kPixel;
+#endif
 
     vec4 front = vec4(0.0);
     vec4 back = vec4(0.0);

@@ -1,8 +1,13 @@
-// Debris simulation: one fragment per piece on a 96 x 1 target. Every stage
-// computes the same update from the latest state and stores one quarter of
-// it: stage 0 position and velocity, 1 life, gravity, angle and spin, 2 size,
-// phase seed, spawned flag and life scale, 3 depth, depth velocity, tilt and
-// tilt speed. Positions are uv (y up); sizes are picture heights.
+// Debris simulation: one fragment per piece, drawn once into the four 96 x 1
+// state targets: output 0 (fragColor) position and velocity, 1 life,
+// gravity, angle and spin, 2 size, phase seed, spawned flag and life scale,
+// 3 depth, depth velocity, tilt and tilt speed. Positions are uv (y up);
+// sizes are picture heights. A piece whose new state is not finite in every
+// component is written as all zeros: a free slot.
+
+layout(location = 1) out vec4 outS1;
+layout(location = 2) out vec4 outS2;
+layout(location = 3) out vec4 outS3;
 
 uniform sampler2D fxTex;      // the effect's picture this frame
 uniform sampler2D s0Tex;
@@ -17,7 +22,6 @@ uniform float dt;
 uniform float amount;
 uniform float inertia;
 uniform float seed;
-uniform int stage;
 uniform float aspect;
 
 uniform float mG;
@@ -38,6 +42,11 @@ uniform float mCollide;
 uniform float mFloor;
 
 const float kGradStep = 0.004;
+
+bool finite4(vec4 v)
+{
+    return !any(isnan(v)) && !any(isinf(v));
+}
 
 // Gradient of the wide mask around p, in uv steps of kGradStep.
 vec2 wideGradient(vec2 p)
@@ -205,12 +214,18 @@ void main()
         }
     }
 
-    if (stage == 0)
-        fragColor = vec4(pos, vel);
-    else if (stage == 1)
-        fragColor = vec4(max(life, 0.0), grav, angle, spin);
-    else if (stage == 2)
-        fragColor = vec4(size, phase, spawned, lifeScale);
-    else
-        fragColor = vec4(z, vz, tilt, tiltSpeed);
+    vec4 o0 = vec4(pos, vel);
+    vec4 o1 = vec4(max(life, 0.0), grav, angle, spin);
+    vec4 o2 = vec4(size, phase, spawned, lifeScale);
+    vec4 o3 = vec4(z, vz, tilt, tiltSpeed);
+    if (!(finite4(o0) && finite4(o1) && finite4(o2) && finite4(o3))) {
+        o0 = vec4(0.0);
+        o1 = vec4(0.0);
+        o2 = vec4(0.0);
+        o3 = vec4(0.0);
+    }
+    fragColor = o0;
+    outS1 = o1;
+    outS2 = o2;
+    outS3 = o3;
 }
