@@ -44,6 +44,7 @@
 
 #include "debris/debris_system.h"
 #include "ffgl/plugin.h"
+#include "fields/body_spring.h"
 #include "fields/frame_rules.h"
 #include "fields/input_stabiliser.h"
 #include "fields/mask_field.h"
@@ -230,7 +231,7 @@ void frameRows(kiln::host::Plugin& plugin, const std::vector<std::pair<int, int>
 void fieldRows(const std::vector<std::pair<int, int>>& sizes, int frames) {
   std::printf(
       "\n| Size | stabiliser ms | mask + blurs + smoothing ms | motion ms | physics ms | "
-      "inertia low-pass ms |\n|---|---|---|---|---|---|\n");
+      "body spring ms |\n|---|---|---|---|---|---|\n");
   for (auto [w, h] : sizes) {
     HostSide host;
     ffglex::FFGLScreenQuad quad;
@@ -238,13 +239,15 @@ void fieldRows(const std::vector<std::pair<int, int>>& sizes, int frames) {
     fields::MaskField mask;
     fields::MotionField motion;
     fields::PhysicsField physics;
+    fields::BodySpring spring;
     const int gridH = fields::fieldHeightFor(w, h);
     const bool ready = host.open(w, h) && quad.Initialise() && stabiliser.compile() &&
                        mask.compileMask() && mask.compileBlur() && mask.compileSmoothing() &&
-                       motion.compile() && physics.compilePhysics() && physics.compileInertia() &&
+                       motion.compile() && physics.compilePhysics() && spring.compile() &&
                        mask.makeTargets(fields::kFieldWidth, gridH) &&
                        motion.makeTargets(fields::kFieldWidth, gridH) &&
-                       physics.makeTargets(fields::kFieldWidth, gridH, true);
+                       physics.makeTargets(fields::kFieldWidth, gridH) &&
+                       spring.makeTargets(fields::kFieldWidth, gridH);
     std::vector<double> st, ma, mo, ph, in;
     for (int n = 0; ready && n < kWarmUpFrames + frames; ++n) {
       host.prepare(n);
@@ -265,7 +268,10 @@ void fieldRows(const std::vector<std::pair<int, int>>& sizes, int frames) {
       timed(ph, [&] {
         physics.run(mask.latest().GetTextureID(), fields::FrameStep::kDefault, 1.0f, quad);
       });
-      timed(in, [&] { physics.runInertia(static_cast<float>(h) / w, quad); });
+      timed(in, [&] {
+        spring.run(mask.latest().GetTextureID(), physics.latest().GetTextureID(),
+                   fields::FrameStep::kDefault, 1.0f, quad);
+      });
     }
     std::printf("| %dx%d | %.2f | %.2f | %.2f | %.1f | %.2f |\n", w, h, median(st), median(ma),
                 median(mo), median(ph), median(in));
@@ -274,6 +280,7 @@ void fieldRows(const std::vector<std::pair<int, int>>& sizes, int frames) {
     mask.release();
     motion.release();
     physics.release();
+    spring.release();
     quad.Release();
   }
 }
