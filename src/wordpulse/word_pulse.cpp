@@ -49,9 +49,8 @@ void WordPulse::Clean() {
 LogoState WordPulse::logoState() const {
   LogoState state;
   state.hasLogo = hasLogo;
-  const auto place = GetParam(std::string(brand::param::kLogoPlace));
-  state.withText =
-      place != nullptr && std::lround(place->GetValue()) == brand::param::kPlaceWithText;
+  state.withText = std::lround(GetUsableValue(std::string(brand::param::kLogoPlace), 0.0f)) ==
+                   brand::param::kPlaceWithText;
   return state;
 }
 
@@ -61,8 +60,7 @@ void WordPulse::beforeDraw() {
       buildWordLayout(text != nullptr && text->IsText() ? &text->GetText() : nullptr, logoState());
   setWordLayoutUniforms(shader, layout);
 
-  const auto font = GetParam(std::string(param::kFont));
-  const size_t fontIndex = fonts::resolveFontIndex(font != nullptr ? font->GetValue() : 0.0,
+  const size_t fontIndex = fonts::resolveFontIndex(GetUsableValue(std::string(param::kFont), 0.0f),
                                                    fonts::fontCatalogue().size());
   if (fontIndex == 0 || !drawRealFontWords(fontIndex, layout.words)) setPixelFontUniforms(shader);
 }
