@@ -16,4 +16,4 @@ if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 ninja -C "$BUILD" -j2 KilnWordPulse kiln-soak
-exec "$BUILD/tests/stress/kiln-soak" "$BUILD/src/plugin/KilnWordPulse.so" "${1:-10000}" "${2:-1000}"
+exec "$BUILD/tests/stress/kiln-soak" "$BUILD/src/plugin/KilnWordPulse.so" "${1:-10000}" "${2:-1000}" 50

@@ -5,7 +5,10 @@
 // use; after the instance is gone, the GL objects must be back to the
 // host's own, and the heap must stay flat after warm-up.
 //
-// Usage: kiln-soak PLUGIN [FRAMES] [REINIT_EVERY]   (defaults 10000, 1000)
+// Usage: kiln-soak PLUGIN [FRAMES] [REINIT_EVERY] [CHANGE_EVERY]
+//        (defaults 10000, 1000, 50)
+// The changes run through every combination in 20 changes; the heap is
+// compared from the first sample after that warm-up on.
 // Exits 0 when every frame drew, the GL state contract held, no GL object
 // outlived its instance and the heap stayed within the tolerance.
 #include <malloc.h>
@@ -36,7 +39,6 @@ using kiln::host::Instance;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 180;
-constexpr int kChangeEvery = 50;
 // Heap growth allowed from the first sample after warm-up to any later one.
 constexpr double kHeapToleranceMiB = 4.0;
 
@@ -105,17 +107,19 @@ void applyChange(Instance& instance, int n, const std::string& logo) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: kiln-soak PLUGIN [FRAMES] [REINIT_EVERY]\n");
+    std::fprintf(stderr, "usage: kiln-soak PLUGIN [FRAMES] [REINIT_EVERY] [CHANGE_EVERY]\n");
     return 2;
   }
   const std::string pluginPath = argv[1];
   const int frames = argc > 2 ? std::atoi(argv[2]) : 10000;
   const int reinitEvery = argc > 3 ? std::atoi(argv[3]) : 1000;
-  if (frames < 1 || reinitEvery < kChangeEvery) {
-    std::fprintf(stderr, "kiln-soak: FRAMES must be positive and REINIT_EVERY at least %d\n",
-                 kChangeEvery);
+  const int changeEvery = argc > 4 ? std::atoi(argv[4]) : 50;
+  if (frames < 1 || changeEvery < 1 || reinitEvery < changeEvery) {
+    std::fprintf(stderr,
+                 "kiln-soak: FRAMES and CHANGE_EVERY positive, REINIT_EVERY >= CHANGE_EVERY\n");
     return 2;
   }
+  const int warmUp = std::max(reinitEvery, 20 * changeEvery);
 
   std::string error;
   auto context = kiln::host::GLContext::create(&error);
@@ -164,7 +168,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (int f = 1; f <= frames; ++f) {
-    if (f % kChangeEvery == 0) applyChange(*instance, changes++, logo);
+    if (f % changeEvery == 0) applyChange(*instance, changes++, logo);
     if (!input.upload(kiln::host::renderPerformer(kWidth, kHeight, f / 60.0))) return 1;
     instance->setTime(f / 60.0);
     instance->setBeatInfo(120.0f, static_cast<float>(std::fmod(f / 120.0, 1.0)));
@@ -179,7 +183,7 @@ int main(int argc, char** argv) {
       const int after = objects.count();
       if (after != hostObjects) ++leakedReinits;
       const double heap = heapMiB();
-      if (f > reinitEvery) heapAfterWarmUp.push_back(heap);
+      if (f > warmUp) heapAfterWarmUp.push_back(heap);
       std::printf("%5d  %16d  %24d  %8.1f  %7.1f\n", f, live, after, heap, residentMiB());
       std::fflush(stdout);
       if (f < frames && !makeInstance()) {
