@@ -7,8 +7,9 @@
 //
 // Usage: kiln-soak PLUGIN [FRAMES] [REINIT_EVERY] [CHANGE_EVERY]
 //        (defaults 10000, 1000, 50)
-// The changes run through every combination in 20 changes; the heap is
-// compared from the first sample after that warm-up on.
+// The changes run through every combination in 20 changes; after that
+// warm-up each heap sample is compared with the first one taken at the same
+// point of the cycle.
 // Exits 0 when every frame drew, the GL state contract held, no GL object
 // outlived its instance and the heap stayed within the tolerance.
 #include <malloc.h>
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,7 +162,11 @@ int main(int argc, char** argv) {
 
   int failedFrames = 0;
   int leakedReinits = 0;
-  std::vector<double> heapAfterWarmUp;
+  // First heap sample after warm-up at each point of the settings cycle: the
+  // heap differs with the settings of the moment, so later samples are
+  // compared with the first of the same point.
+  std::map<int, double> firstHeapAt;
+  double heapGrowth = 0;
   const auto start = std::chrono::steady_clock::now();
   std::printf("frame  gl-objects(live)  gl-objects(after delete)  heap-MiB  rss-MiB\n");
   if (!makeInstance()) {
@@ -183,7 +189,10 @@ int main(int argc, char** argv) {
       const int after = objects.count();
       if (after != hostObjects) ++leakedReinits;
       const double heap = heapMiB();
-      if (f > warmUp) heapAfterWarmUp.push_back(heap);
+      if (f > warmUp) {
+        const auto first = firstHeapAt.emplace(f % (20 * changeEvery), heap).first;
+        heapGrowth = std::max(heapGrowth, heap - first->second);
+      }
       std::printf("%5d  %16d  %24d  %8.1f  %7.1f\n", f, live, after, heap, residentMiB());
       std::fflush(stdout);
       if (f < frames && !makeInstance()) {
@@ -196,8 +205,6 @@ int main(int argc, char** argv) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  double heapGrowth = 0;
-  for (double h : heapAfterWarmUp) heapGrowth = std::max(heapGrowth, h - heapAfterWarmUp.front());
   const auto& violations = plugin->violations();
   std::printf(
       "frames %d in %.1f s (%.1f ms each), failed %d, GL state violations %zu, re-initialises "
