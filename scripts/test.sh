@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds everything (Linux plugin, host and tests;
 # the Windows DLL and host with mingw-w64) and runs the whole test suite:
-# unit, GL (llvmpipe, headless) and Windows (binary checks and a Wine run).
+# unit, GL (llvmpipe, headless), stress and Windows (binary checks and a Wine
+# run), then the sanitizer builds and runs of scripts/sanitize.sh.
 #
 # Usage: scripts/test.sh [ctest arguments...]   e.g. scripts/test.sh -L unit
 set -euo pipefail
@@ -28,4 +29,9 @@ if grep -q "(Skipped)" "$log"; then
   echo "test.sh: some tests were skipped; the full suite must run" >&2
   exit 1
 fi
-exit "$status"
+[ "$status" -eq 0 ] || exit "$status"
+# The unit and GL suites under ASan+UBSan, the stress suite under TSan; only
+# for the whole suite (a filtered run checks just what it names).
+if [ $# -eq 0 ]; then
+  "$ROOT/scripts/sanitize.sh"
+fi

@@ -151,9 +151,8 @@ void Branded<Base>::bindBrand(GLuint program) {
   for (std::string& line : lines) expandBrandTokens(line, clockTexts);
 
   const auto& catalogue = kiln::fonts::fontCatalogue();
-  const auto font = this->GetParam(std::string(param::kFont));
-  const size_t fontIndex =
-      kiln::fonts::resolveFontIndex(font != nullptr ? font->GetValue() : 0.0, catalogue.size());
+  const size_t fontIndex = kiln::fonts::resolveFontIndex(
+      this->GetUsableValue(std::string(param::kFont), 0.0f), catalogue.size());
 
   brandTextTexture.ensureStrip(kBrandStripWidth, kBrandRowHeight, kMaxBrandLines);
   std::array<float, 4 * kMaxBrandLines> rows{};
@@ -181,8 +180,7 @@ void Branded<Base>::bindBrand(GLuint program) {
   glUniform1i(uniform("brandLines"), static_cast<GLint>(lines.size()));
 
   const auto value = [this](const char* name, float fallback) {
-    const auto p = this->GetParam(std::string(name));
-    return p != nullptr ? p->GetValue() : fallback;
+    return this->GetUsableValue(std::string(name), fallback);
   };
   LogoSettings settings;
   settings.place = static_cast<float>(std::lround(value(param::kLogoPlace, 0.0f)));

@@ -2,6 +2,7 @@
 // registration record, the parameter prototype or a live instance; nothing
 // throws across the boundary, and calls that touch GL leave the host's
 // default state behind.
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -301,7 +302,8 @@ FFMixed Dispatch(uint32_t code, FFMixed input, void* instance) {
     }
     case FF_SET_BEATINFO: {
       auto* beat = static_cast<const SetBeatinfoStruct*>(input.PointerValue);
-      if (beat == nullptr) return kFail;
+      if (beat == nullptr || !std::isfinite(beat->bpm) || !std::isfinite(beat->barPhase))
+        return kFail;
       plugin->SetBeatInfo(beat->bpm, beat->barPhase);
       return Result(FF_SUCCESS);
     }

@@ -20,8 +20,16 @@ Param::Param(std::string paramName, FFUInt32 paramType, float initial)
       defaultValue(initial) {}
 
 bool Param::SetFloat(float v) {
+  if (!std::isfinite(v)) return false;
   value = v;
   return true;
+}
+
+float Param::GetUsableValue() const {
+  const float lo = GetMin();
+  const float hi = GetMax();
+  if (!(lo <= hi)) return lo;
+  return value < lo ? lo : (value > hi ? hi : value);
 }
 
 bool Param::SetText(const char*) { return false; }
@@ -61,8 +69,9 @@ ParamOption::ParamOption(std::string n, std::vector<std::string> entries, int de
 }
 
 bool ParamOption::SetFloat(float v) {
+  if (!std::isfinite(v)) return false;
   // Truncation towards zero decides validity; the value itself is kept as sent.
-  bool valid = std::isfinite(v) && v >= 0.0f && std::trunc(v) < static_cast<float>(elements.size());
+  bool valid = v >= 0.0f && std::trunc(v) < static_cast<float>(elements.size());
   value = valid ? v : 0.0f;
   return true;
 }

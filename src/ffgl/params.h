@@ -26,12 +26,18 @@ class Param {
   void SetGroup(std::string text) { group = std::move(text); }
   bool IsVisible() const { return visible; }
 
+  // The value as stored: what the host sent, also when outside the range.
   float GetValue() const { return value; }
+  // The value for use in a frame: the stored value clamped to GetMin() ...
+  // GetMax(). Every reader that acts on a value (the CPU and the shader
+  // uniforms alike) takes this one; read-back and display keep GetValue().
+  float GetUsableValue() const;
   float GetDefault() const { return defaultValue; }
   virtual float GetMin() const { return 0.0f; }
   virtual float GetMax() const { return 1.0f; }
 
-  // Host set of a float value; false when this kind of parameter takes none.
+  // Host set of a float value; false when this kind of parameter takes none
+  // or the value is not finite (the stored value is then unchanged).
   virtual bool SetFloat(float v);
   // Host set of a text value (null stores the empty text); false for kinds
   // that hold no text.
@@ -84,7 +90,8 @@ class ParamOption : public Param {
                                              int defaultIndex);
   ParamOption(std::string name, std::vector<std::string> entries, int defaultIndex);
 
-  // Stores the value as sent when it truncates to a valid entry index, 0 otherwise.
+  // Stores the value as sent when it truncates to a valid entry index, 0
+  // otherwise; refuses a value that is not finite.
   bool SetFloat(float v) override;
   const std::vector<Element>& GetElements() const override { return elements; }
   bool SetElementValue(unsigned index, float v) override;

@@ -1,5 +1,7 @@
 #include "ffgl/plugin.h"
 
+#include <cmath>
+
 #include "kiln_ffgl_embedded.h"
 #include "platform/platform.h"
 
@@ -24,6 +26,11 @@ std::shared_ptr<Param> Plugin::GetParam(const std::string& name) const {
   return nullptr;
 }
 
+float Plugin::GetUsableValue(const std::string& name, float fallback) const {
+  const auto p = GetParam(name);
+  return p ? p->GetUsableValue() : fallback;
+}
+
 void Plugin::AddParam(std::shared_ptr<Param> param) { params.push_back(std::move(param)); }
 
 FFResult Plugin::SetFloatParameter(unsigned index, float value) {
@@ -38,14 +45,19 @@ FFResult Plugin::SetTextParameter(unsigned index, const char* text) {
   return p->SetText(text) ? FF_SUCCESS : FF_FAIL;
 }
 
+// A time or beat that is not finite is refused: it would stay in the clocks
+// that are derived from it.
 FFResult Plugin::SetTime(double seconds) {
+  if (!std::isfinite(seconds)) return FF_FAIL;
   hostTime = seconds;
   return FF_SUCCESS;
 }
 
 void Plugin::SetBeatInfo(float newBpm, float newBarPhase) {
+  if (!std::isfinite(newBpm) || !std::isfinite(newBarPhase)) return;
   bpm = newBpm;
   barPhase = newBarPhase;
+  ++beatInfoCount;
 }
 
 FFResult Plugin::Resize(const FFGLViewportStruct* vp) {
@@ -93,7 +105,8 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* pGL) {
   shader.Set("resolution", static_cast<float>(viewport.width), static_cast<float>(viewport.height));
   shader.Set("bpm", bpm);
   shader.Set("phase", barPhase);
-  for (const auto& p : params) shader.Set(p->GetName().c_str(), p->GetValue());
+  // The shaders see every value inside its declared range.
+  for (const auto& p : params) shader.Set(p->GetName().c_str(), p->GetUsableValue());
   Update();
   FFResult result = Render(pGL);
   glUseProgram(0);

@@ -3,6 +3,7 @@
 // fragment code), the instance clock and the frame hooks.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,12 +35,17 @@ class Plugin : public CFFGLPlugin {
 
   // Lookup by exact, case-sensitive name; null when absent.
   std::shared_ptr<Param> GetParam(const std::string& name) const;
+  // The value a frame uses: the named parameter's value clamped to its
+  // declared range, or the fallback when there is no such parameter.
+  float GetUsableValue(const std::string& name, float fallback) const;
   const std::vector<std::shared_ptr<Param>>& GetParams() const { return params; }
 
   const InstanceClock& GetClock() const { return clock; }
   double GetHostTime() const { return hostTime; }
   float GetBpm() const { return bpm; }
   float GetBarPhase() const { return barPhase; }
+  // How many times the host has sent beat information to this instance.
+  uint64_t GetBeatInfoCount() const { return beatInfoCount; }
 
   const std::string& GetFragmentShader() const { return fragmentCode; }
   // The main fragment text as compiled: header, uniforms, fragment code.
@@ -65,6 +71,7 @@ class Plugin : public CFFGLPlugin {
   double hostTime = 0.0;
   float bpm = 120.0f;
   float barPhase = 0.0f;
+  uint64_t beatInfoCount = 0;
 };
 
 // An effect: exactly one input texture.

@@ -129,8 +129,7 @@ struct FXBase::FrameSettings {
 };
 
 float FXBase::paramValue(const char* name, float fallback) const {
-  auto p = GetParam(std::string(name));
-  return p ? p->GetValue() : fallback;
+  return GetUsableValue(std::string(name), fallback);
 }
 
 FXBase::FrameSettings FXBase::readSettings() const {
@@ -337,7 +336,10 @@ void FXBase::runMainPass(const fields::InputView& input, Output output, const Fr
   shader.Set("inertiaField", kInertiaUnit);
   shader.Set("maxUV", input.maxU, input.maxV);
   shader.Set("fieldTexel", 1.0f / grid.width, 1.0f / grid.height);
-  shader.Set("beatClock", barClock.advance(GetBarPhase()));
+  const bool beatArrived = GetBeatInfoCount() != beatInfoSeen;
+  beatInfoSeen = GetBeatInfoCount();
+  shader.Set("beatClock",
+             beatClock.advance(beatArrived, GetBarPhase(), GetClock().time, GetClock().deltaTime));
 
   fields::bindUnits({{kInputUnit, input.texture},
                      {kMaskUnit, maskPass.latest().GetTextureID()},

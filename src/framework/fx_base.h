@@ -5,6 +5,7 @@
 // overrides the draw hooks it needs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "debris/debris_system.h"
@@ -17,6 +18,7 @@
 #include "fields/mask_field.h"
 #include "fields/motion_field.h"
 #include "fields/physics_field.h"
+#include "framework/beat_clock.h"
 #include "framework/target_pool.h"
 
 class FXBase : public ffglqs::Effect {
@@ -106,6 +108,7 @@ class FXBase : public ffglqs::Effect {
   kiln::framework::TargetPoolSlot debrisSource;  // the main pass when debris is on
   kiln::debris::DebrisSystem debris;
   kiln::fields::FrameStep frameStep;
-  kiln::fields::BarClock barClock;
+  kiln::framework::BeatClock beatClock;
+  uint64_t beatInfoSeen = 0;  // the host's beat information count at the last frame
   kiln::fields::FrameMarks marks;
 };

@@ -52,9 +52,8 @@ void WordPulse::Clean() {
 LogoState WordPulse::logoState() const {
   LogoState state;
   state.hasLogo = hasLogo;
-  const auto place = GetParam(std::string(brand::param::kLogoPlace));
-  state.withText =
-      place != nullptr && std::lround(place->GetValue()) == brand::param::kPlaceWithText;
+  state.withText = std::lround(GetUsableValue(std::string(brand::param::kLogoPlace), 0.0f)) ==
+                   brand::param::kPlaceWithText;
   return state;
 }
 
@@ -73,8 +72,7 @@ void WordPulse::beforeDraw() {
   pager.turnTo(step);
   setStepUniforms(shader, pager.stepCount(), pager.pageBase(), step);
 
-  const auto font = GetParam(std::string(param::kFont));
-  const size_t fontIndex = fonts::resolveFontIndex(font != nullptr ? font->GetValue() : 0.0,
+  const size_t fontIndex = fonts::resolveFontIndex(GetUsableValue(std::string(param::kFont), 0.0f),
                                                    fonts::fontCatalogue().size());
   std::array<float, 4 * kMaxWords> uv{};
   const bool realFont = fontIndex != 0 && drawRealFontWords(fontIndex, pager.page().words, uv);

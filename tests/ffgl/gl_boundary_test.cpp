@@ -99,7 +99,8 @@ TEST_F(GlBoundary, UniformsCarryParametersFrameAndBeat) {
       ASSERT_TRUE(instance->setBeatInfo(140.0f, 0.25f));
     }
     ASSERT_TRUE(instance->process(&texture));
-    const uint8_t* p = instance->readOutput().pixel(4, 4);
+    const Image output = instance->readOutput();
+    const uint8_t* p = output.pixel(4, 4);
     EXPECT_NEAR(p[0], 153, 1);
     EXPECT_EQ(p[1], frame) << "the first frame sees frame 1";
     EXPECT_NEAR(p[2], frame == 3 ? 140 : 120, 1) << "bpm defaults to 120";

@@ -177,7 +177,8 @@ TEST_F(GlPipeline, RevealHistoryStartsAtZeroAndStaysThereForAStillPicture) {
   for (const Texel& t : readTexels(reveal.GetGLID(), reveal.GetWidth(), reveal.GetHeight()))
     ASSERT_EQ(t[0], 0.0f);
   // With "Motion" 1 and no movement the output is the plain input.
-  const uint8_t* px = output.read().pixel(40, 20);
+  const host::Image picture = output.read();
+  const uint8_t* px = picture.pixel(40, 20);
   EXPECT_NEAR(px[0], 128, 1);
   EXPECT_NEAR(px[2], 128, 1);
 }

@@ -428,7 +428,9 @@ TEST_F(GlWordStrip, RowsRenderOnlyWhenAWordOrTheFontChanges) {
   frame("ONE SIX", 0);
   EXPECT_EQ(fx.wordStripView().texture(), strip);
   EXPECT_EQ(uniform("fontOn"), 0.0f);
-  EXPECT_EQ(uniform("wordUV[0]"), 0.0f);
+  float rect[4] = {-1, -1, -1, -1};
+  glGetUniformfv(fx.program(), glGetUniformLocation(fx.program(), "wordUV[0]"), rect);
+  for (float v : rect) EXPECT_EQ(v, 0.0f);
   frame("ONE SIX", 2);
   EXPECT_EQ(uploads(), 5u);
 
