@@ -240,6 +240,16 @@ bool outlineSafe(const stbtt_fontinfo& info, size_t size, int glyph, int depth) 
 
 }  // namespace
 
+bool initTablesSafe(const unsigned char* data, size_t size, uint32_t fontStart) {
+  const Span cmap = table(data, size, fontStart, "cmap");
+  if (!cmap.has(cmap.begin, 4)) return false;
+  if (!cmap.has(cmap.begin + 4, 8 * uint64_t{u16(data + cmap.begin + 2)})) return false;
+  const Span head = table(data, size, fontStart, "head");
+  if (!head.has(head.begin, 54)) return false;
+  const Span maxp = table(data, size, fontStart, "maxp");
+  return maxp.end == 0 || maxp.has(maxp.begin, 6);
+}
+
 bool faceTablesSafe(stbtt_fontinfo& info, size_t size) {
   const unsigned char* d = info.data;
   const uint32_t start = fontStartOf(info);
