@@ -204,6 +204,12 @@ bool outlineSafe(const stbtt_fontinfo& info, size_t size, int glyph, int depth) 
     uint64_t at = endPts + 2 * uint64_t(contours) + 2 + instructions;
     uint64_t xBytes = 0, yBytes = 0;
     uint32_t flags = 0, repeat = 0;
+    // A contour starts at point 0 and after each end point, as long as the
+    // end points follow on; stb_truetype looks one point ahead when a
+    // contour starts off the curve, so none may start off the curve at the
+    // last point.
+    uint64_t nextStart = 0;
+    uint32_t contour = 0;
     for (uint64_t i = 0; i < points; ++i) {
       if (repeat == 0) {
         if (!span.has(at, 1)) return false;
@@ -214,6 +220,12 @@ bool outlineSafe(const stbtt_fontinfo& info, size_t size, int glyph, int depth) 
         }
       } else {
         --repeat;
+      }
+      if (i == nextStart) {
+        if (!(flags & 1) && i + 1 == points) return false;
+        if (contour < static_cast<uint32_t>(contours))
+          nextStart = uint64_t{u16(d + endPts + 2 * contour)} + 1;
+        ++contour;
       }
       xBytes += (flags & 2) ? 1 : ((flags & 16) ? 0 : 2);
       yBytes += (flags & 4) ? 1 : ((flags & 32) ? 0 : 2);
