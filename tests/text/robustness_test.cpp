@@ -12,6 +12,7 @@
 
 #include "font_fixtures.h"
 #include "fonts/font_catalogue.h"
+#include "text/font_check.h"
 #include "text/font_face.h"
 #include "text/line_render.h"
 
@@ -155,6 +156,30 @@ TEST(BrokenFonts, EveryFileIsDrawnOrRefusedWithoutCrashing) {
   int lit = 0;
   for (uint8_t p : line->pixels) lit += p > 128;
   EXPECT_GT(lit, 100);
+}
+
+// stb_truetype looks one point ahead when a contour starts off the curve;
+// at the glyph's last point that is one past its buffer.
+TEST(BrokenFonts, AContourStartingOffTheCurveAtTheLastPointIsRefused) {
+  const std::string good = antonBytes();
+  const FontFace* anton = faceFor(fonts::fontCatalogue()[1]);
+  const int glyphA = stbtt_FindGlyphIndex(&anton->info, 'A');
+  for (const uint8_t flags : {0x00, 0x01}) {  // off the curve, on the curve
+    std::string f = good;
+    const size_t g = glyphAt(f, glyphA);
+    put16(f, g, 1);       // one contour
+    put16(f, g + 10, 0);  // ending at point 0
+    put16(f, g + 12, 0);  // no instructions
+    f[g + 14] = static_cast<char>(flags);
+    FaceCache faces;
+    FontEntry entry;
+    entry.label = "one-point";
+    entry.data = reinterpret_cast<const unsigned char*>(f.data());
+    entry.dataSize = f.size();
+    const FontFace* face = faces.faceFor(entry);
+    ASSERT_TRUE(face->loaded);
+    EXPECT_EQ(glyphOutlineSafe(face->info, face->dataSize, glyphA), flags == 0x01) << int{flags};
+  }
 }
 
 TEST(ConcurrentLines, ThreadsDrawWhatOneThreadDraws) {
