@@ -155,10 +155,12 @@ bool gposSafe(const stbtt_fontinfo& info, size_t size) {
       if (!t.has(sub, 16)) return false;
       const uint32_t format = u16(d + sub);
       const bool kernOnly = u16(d + sub + 4) == 4 && u16(d + sub + 6) == 0;
+      // stb_truetype looks the first glyph up in the coverage table before it
+      // looks at the subtable's format, so every format's coverage counts.
+      bool covered = true;
+      if (!coverageSafe(t, sub + u16(d + sub + 2), 0x10000, &covered)) return false;
       if (format == 1) {
         const uint32_t pairSets = u16(d + sub + 8);
-        bool covered = true;
-        if (!coverageSafe(t, sub + u16(d + sub + 2), 0x10000, &covered)) return false;
         if (!covered || !kernOnly) continue;
         // stb_truetype reads the pair-set offset of any coverage index before
         // it compares the index with the count, so the whole index range counts.
@@ -168,13 +170,13 @@ bool gposSafe(const stbtt_fontinfo& info, size_t size) {
         if (u16(d + cov) == 1) limit = covCount > limit ? covCount : limit;
         if (!coverageSafe(t, cov, limit, &covered)) return false;
         if (!t.has(sub + 10, 2 * uint64_t{limit})) return false;
-        for (uint32_t p = 0; p < pairSets; ++p) {
+        // Its pair count too, and then, below the count, its pairs.
+        for (uint32_t p = 0; p < limit; ++p) {
           const uint64_t set = sub + u16(d + sub + 10 + 2 * p);
-          if (!t.has(set, 2) || !t.has(set + 2, 4 * uint64_t{u16(d + set)})) return false;
+          if (!t.has(set, 2)) return false;
+          if (p < pairSets && !t.has(set + 2, 4 * uint64_t{u16(d + set)})) return false;
         }
       } else if (format == 2) {
-        bool covered = true;
-        if (!coverageSafe(t, sub + u16(d + sub + 2), 0x10000, &covered)) return false;
         if (!kernOnly) continue;
         if (!classDefSafe(t, sub + u16(d + sub + 8)) || !classDefSafe(t, sub + u16(d + sub + 10)))
           return false;

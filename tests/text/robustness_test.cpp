@@ -182,6 +182,37 @@ TEST(BrokenFonts, AContourStartingOffTheCurveAtTheLastPointIsRefused) {
   }
 }
 
+// stb_truetype reads a pair-adjustment subtable's coverage before it looks at
+// the subtable's format, so a coverage outside the table switches kerning
+// off whatever the format.
+TEST(BrokenFonts, PairAdjustmentCoverageOutsideTheTableTurnsKerningOff) {
+  const std::string good = antonBytes();
+  const size_t gpos = tableAt(good, "GPOS");
+  ASSERT_NE(gpos, 0u) << "the test edits Anton's kerning";
+  const size_t list = gpos + be16(good, gpos + 8);
+  size_t sub = 0;
+  for (uint32_t i = 0; i < be16(good, list) && sub == 0; ++i) {
+    const size_t lookup = list + be16(good, list + 2 + 2 * i);
+    if (be16(good, lookup) == 2 && be16(good, lookup + 4) > 0)
+      sub = lookup + be16(good, lookup + 6);
+  }
+  ASSERT_NE(sub, 0u);
+  for (const uint32_t format : {1u, 3u}) {
+    std::string f = good;
+    put16(f, sub, format);
+    put16(f, sub + 2, 0xFFFF);  // coverage offset far past the table
+    FaceCache faces;
+    FontEntry entry;
+    entry.label = "coverage";
+    entry.data = reinterpret_cast<const unsigned char*>(f.data());
+    entry.dataSize = f.size();
+    const FontFace* face = faces.faceFor(entry);
+    ASSERT_TRUE(face->loaded);
+    EXPECT_EQ(face->info.gpos, 0) << format;
+  }
+  EXPECT_NE(faceFor(fonts::fontCatalogue()[1])->info.gpos, 0);
+}
+
 TEST(ConcurrentLines, ThreadsDrawWhatOneThreadDraws) {
   const auto& catalogue = fonts::fontCatalogue();
   const FontFace* faces[] = {faceFor(catalogue[1]), faceFor(catalogue[2]), faceFor(catalogue[5])};
