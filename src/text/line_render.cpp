@@ -86,7 +86,7 @@ std::optional<LineBitmap> renderLineWithFaces(const FontFace& face, const FontFa
   const bool cut = advances.size() < n;
 
   LineBitmap line;
-  const int natural = std::max(8, static_cast<int>(total) + 2 * kLineMargin);
+  const int natural = std::max(8, static_cast<int>(std::min(total, 2.0e9f)) + 2 * kLineMargin);
   line.width = std::max(1, cut ? maxWidth : std::min(natural, maxWidth));
   line.height = height;
   line.pixels.assign(static_cast<size_t>(line.width) * line.height, 0);
