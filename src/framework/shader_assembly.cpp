@@ -77,6 +77,8 @@ std::string editEffectSource(std::string_view source) {
 
 std::string renameCalls(std::string_view text, std::string_view name,
                         std::string_view replacement) {
+  // An empty name would be found at every position without moving on.
+  if (name.empty()) return std::string(text);
   std::string out;
   out.reserve(text.size() + text.size() / 16);
   size_t copied = 0;  // text before this index is already in `out`

@@ -155,10 +155,12 @@ bool gposSafe(const stbtt_fontinfo& info, size_t size) {
       if (!t.has(sub, 16)) return false;
       const uint32_t format = u16(d + sub);
       const bool kernOnly = u16(d + sub + 4) == 4 && u16(d + sub + 6) == 0;
+      // stb_truetype looks the first glyph up in the coverage table before it
+      // looks at the subtable's format, so every format's coverage counts.
+      bool covered = true;
+      if (!coverageSafe(t, sub + u16(d + sub + 2), 0x10000, &covered)) return false;
       if (format == 1) {
         const uint32_t pairSets = u16(d + sub + 8);
-        bool covered = true;
-        if (!coverageSafe(t, sub + u16(d + sub + 2), 0x10000, &covered)) return false;
         if (!covered || !kernOnly) continue;
         // stb_truetype reads the pair-set offset of any coverage index before
         // it compares the index with the count, so the whole index range counts.
@@ -168,13 +170,13 @@ bool gposSafe(const stbtt_fontinfo& info, size_t size) {
         if (u16(d + cov) == 1) limit = covCount > limit ? covCount : limit;
         if (!coverageSafe(t, cov, limit, &covered)) return false;
         if (!t.has(sub + 10, 2 * uint64_t{limit})) return false;
-        for (uint32_t p = 0; p < pairSets; ++p) {
+        // Its pair count too, and then, below the count, its pairs.
+        for (uint32_t p = 0; p < limit; ++p) {
           const uint64_t set = sub + u16(d + sub + 10 + 2 * p);
-          if (!t.has(set, 2) || !t.has(set + 2, 4 * uint64_t{u16(d + set)})) return false;
+          if (!t.has(set, 2)) return false;
+          if (p < pairSets && !t.has(set + 2, 4 * uint64_t{u16(d + set)})) return false;
         }
       } else if (format == 2) {
-        bool covered = true;
-        if (!coverageSafe(t, sub + u16(d + sub + 2), 0x10000, &covered)) return false;
         if (!kernOnly) continue;
         if (!classDefSafe(t, sub + u16(d + sub + 8)) || !classDefSafe(t, sub + u16(d + sub + 10)))
           return false;
@@ -204,6 +206,12 @@ bool outlineSafe(const stbtt_fontinfo& info, size_t size, int glyph, int depth) 
     uint64_t at = endPts + 2 * uint64_t(contours) + 2 + instructions;
     uint64_t xBytes = 0, yBytes = 0;
     uint32_t flags = 0, repeat = 0;
+    // A contour starts at point 0 and after each end point, as long as the
+    // end points follow on; stb_truetype looks one point ahead when a
+    // contour starts off the curve, so none may start off the curve at the
+    // last point.
+    uint64_t nextStart = 0;
+    uint32_t contour = 0;
     for (uint64_t i = 0; i < points; ++i) {
       if (repeat == 0) {
         if (!span.has(at, 1)) return false;
@@ -214,6 +222,12 @@ bool outlineSafe(const stbtt_fontinfo& info, size_t size, int glyph, int depth) 
         }
       } else {
         --repeat;
+      }
+      if (i == nextStart) {
+        if (!(flags & 1) && i + 1 == points) return false;
+        if (contour < static_cast<uint32_t>(contours))
+          nextStart = uint64_t{u16(d + endPts + 2 * contour)} + 1;
+        ++contour;
       }
       xBytes += (flags & 2) ? 1 : ((flags & 16) ? 0 : 2);
       yBytes += (flags & 4) ? 1 : ((flags & 32) ? 0 : 2);
@@ -239,6 +253,16 @@ bool outlineSafe(const stbtt_fontinfo& info, size_t size, int glyph, int depth) 
 }
 
 }  // namespace
+
+bool initTablesSafe(const unsigned char* data, size_t size, uint32_t fontStart) {
+  const Span cmap = table(data, size, fontStart, "cmap");
+  if (!cmap.has(cmap.begin, 4)) return false;
+  if (!cmap.has(cmap.begin + 4, 8 * uint64_t{u16(data + cmap.begin + 2)})) return false;
+  const Span head = table(data, size, fontStart, "head");
+  if (!head.has(head.begin, 54)) return false;
+  const Span maxp = table(data, size, fontStart, "maxp");
+  return maxp.end == 0 || maxp.has(maxp.begin, 6);
+}
 
 bool faceTablesSafe(stbtt_fontinfo& info, size_t size) {
   const unsigned char* d = info.data;

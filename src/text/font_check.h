@@ -6,8 +6,16 @@
 #include <stb/stb_truetype.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kiln::text {
+
+// Before stbtt_InitFont on the face whose table directory starts at
+// `fontStart` (the directory itself already checked): true when the bytes the
+// initialisation reads lie inside their tables: the cmap header and its
+// encoding records, head up to the glyph-location format and maxp's glyph
+// count. A CFF table is read through a buffer bounded by its own length.
+bool initTablesSafe(const unsigned char* data, size_t size, uint32_t fontStart);
 
 // After stbtt_InitFont on `size` bytes: true when the tables stb_truetype
 // indexes (maxp, head, hhea, hmtx, loca, glyf, the chosen cmap subtable) lie

@@ -27,7 +27,7 @@ bool tableDirectoryInBounds(const unsigned char* data, size_t size, uint64_t off
     const uint64_t length = be32(rec + 12);
     if (start > size || length > size - start) return false;
   }
-  return true;
+  return initTablesSafe(data, size, static_cast<uint32_t>(offset));
 }
 
 }  // namespace

@@ -68,8 +68,9 @@ int glyphIndexOf(const FontFace& face, char32_t cp);
 
 // Whether `size` bytes of font data hold a parsable face `faceIndex`: the
 // collection header, the table directory and every table it lists must lie
-// inside the data. stb_truetype trusts these offsets, so truncated or corrupt
-// files are refused here before it sees them.
+// inside the data, and so must every byte stbtt_InitFont reads from them.
+// stb_truetype trusts these offsets, so truncated or corrupt files are
+// refused here before it sees them.
 bool fontDataInBounds(const unsigned char* data, size_t size, int faceIndex);
 
 }  // namespace kiln::text

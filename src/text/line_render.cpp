@@ -28,7 +28,8 @@ float spanScale(const FontFace& face, float px) {
 }  // namespace
 
 std::optional<LineBitmap> renderLineWithFaces(const FontFace& face, const FontFace* fallback,
-                                              std::string_view text, int px, GlyphCache& glyphs) {
+                                              std::string_view text, int px, GlyphCache& glyphs,
+                                              int maxWidth) {
   if (!face.loaded || px <= 0) return std::nullopt;
   const float scale = spanScale(face, static_cast<float>(px));
   if (scale <= 0.0f) return std::nullopt;
@@ -43,19 +44,27 @@ std::optional<LineBitmap> renderLineWithFaces(const FontFace& face, const FontFa
 
   const std::vector<char32_t> cps = decodeUtf8(text);
   const size_t n = cps.size();
-  std::vector<FaceScale> faces(n, FaceScale{&face, scale});
-  std::vector<int> glyphIndex(n);
-  for (size_t i = 0; i < n; ++i) {
-    glyphIndex[i] = glyphIndexOf(face, cps[i]);
-    if (cps[i] >= 128 && fallback && glyphIndex[i] == 0) {
-      const int alt = glyphIndexOf(*fallback, cps[i]);
-      if (alt != 0) {
-        faces[i] = FaceScale{fallback, fallbackScale};
-        glyphIndex[i] = alt;
+  // Face and glyph of each character, found as the layout reaches it.
+  std::vector<FaceScale> faces;
+  std::vector<int> glyphIndex;
+  const auto resolve = [&](size_t i) {
+    while (faces.size() <= i) {
+      const size_t k = faces.size();
+      FaceScale fs{&face, scale};
+      int glyph = glyphIndexOf(face, cps[k]);
+      if (cps[k] >= 128 && fallback && glyph == 0) {
+        const int alt = glyphIndexOf(*fallback, cps[k]);
+        if (alt != 0) {
+          fs = FaceScale{fallback, fallbackScale};
+          glyph = alt;
+        }
       }
+      faces.push_back(fs);
+      glyphIndex.push_back(glyph);
     }
-  }
+  };
   const auto advance = [&](size_t i) {
+    if (i + 1 < n) resolve(i + 1);  // kerning pairs with the next character
     const FaceScale& fs = faces[i];
     int advanceWidth = 0, leftBearing = 0;
     stbtt_GetGlyphHMetrics(&fs.face->info, glyphIndex[i], &advanceWidth, &leftBearing);
@@ -66,20 +75,24 @@ std::optional<LineBitmap> renderLineWithFaces(const FontFace& face, const FontFa
     }
     return a;
   };
-  std::vector<float> advances(n);
+  // Characters are laid out while their pen starts inside the limit.
+  std::vector<float> advances;
   float total = static_cast<float>(kLineMargin);
-  for (size_t i = 0; i < n; ++i) {
-    advances[i] = advance(i);
-    total += advances[i];
+  for (size_t i = 0; i < n && total < static_cast<float>(maxWidth); ++i) {
+    resolve(i);
+    advances.push_back(advance(i));
+    total += advances.back();
   }
+  const bool cut = advances.size() < n;
 
   LineBitmap line;
-  line.width = std::max(8, static_cast<int>(total) + 2 * kLineMargin);
+  const int natural = std::max(8, static_cast<int>(std::min(total, 2.0e9f)) + 2 * kLineMargin);
+  line.width = std::max(1, cut ? maxWidth : std::min(natural, maxWidth));
   line.height = height;
   line.pixels.assign(static_cast<size_t>(line.width) * line.height, 0);
 
   float pen = static_cast<float>(kLineMargin);
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t i = 0; i < advances.size(); ++i) {
     const int p = static_cast<int>(pen);
     const GlyphBitmap glyph =
         glyphs.lookup(*faces[i].face, faces[i].scale, cps[i], pen - static_cast<float>(p));
@@ -98,12 +111,12 @@ std::optional<LineBitmap> renderLineWithFaces(const FontFace& face, const FontFa
   return line;
 }
 
-std::optional<LineBitmap> renderLineTrueType(const FontEntry& entry, std::string_view text,
-                                             int px) {
+std::optional<LineBitmap> renderLineTrueType(const FontEntry& entry, std::string_view text, int px,
+                                             int maxWidth) {
   const FontFace* face = faceFor(entry);
   if (!face->loaded) return std::nullopt;
   const FontFace* fallback = faceFor(fallbackEntry());
-  return renderLineWithFaces(*face, fallback, text, px, glyphCache());
+  return renderLineWithFaces(*face, fallback, text, px, glyphCache(), maxWidth);
 }
 
 int pixelGlyphFor(char32_t cp) {
@@ -134,23 +147,25 @@ int pixelGlyphFor(char32_t cp) {
   return pixelGlyphOf('?');
 }
 
-LineBitmap renderLinePixel(std::string_view text, int px) {
+LineBitmap renderLinePixel(std::string_view text, int px, int maxWidth) {
   const std::vector<char32_t> cps = decodeUtf8(text);
-  const int count = static_cast<int>(cps.size());
+  const int64_t count = static_cast<int64_t>(cps.size());
   const int s = px >= 20 ? px / 10 : 1;
   LineBitmap line;
   line.height = 10 * s;
-  line.width = std::max(8, s * (6 * count + 1));
+  const int64_t natural = std::max<int64_t>(8, s * (6 * count + 1));
+  line.width = static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(natural, maxWidth)));
   line.pixels.assign(static_cast<size_t>(line.width) * line.height, 0);
-  for (int i = 0; i < count; ++i) {
+  for (int64_t i = 0; i < count; ++i) {
+    const int64_t left = s + 6 * int64_t{s} * i;
+    if (left >= line.width) break;  // this and every later character lie past the limit
     const int glyph = pixelGlyphFor(cps[i]);
-    const int left = s + 6 * s * i;
     const int top = 2 * s;
     for (int r = 0; r < kPixelGlyphRows; ++r) {
       for (int k = 0; k < kPixelGlyphColumns; ++k) {
         if (!pixelSet(glyph, r, k)) continue;
         for (int y = top + r * s; y < std::min(top + (r + 1) * s, line.height); ++y) {
-          const int x0 = left + k * s;
+          const int x0 = static_cast<int>(left) + k * s;
           const int x1 = std::min(x0 + s, line.width);
           if (x0 < x1)
             std::fill_n(&line.pixels[static_cast<size_t>(y) * line.width + x0], x1 - x0, 255);

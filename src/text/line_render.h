@@ -3,6 +3,7 @@
 // built-in 5x7 pixel font.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -28,18 +29,27 @@ inline constexpr float kFallbackScale = 0.92f;
 // 4 pixels above the ascent and below the descent.
 inline constexpr int kLineMargin = 4;
 
+// The renderers lay a line out no wider than a limit: a line that would be
+// wider comes back exactly `maxWidth` pixels wide, holding its first part
+// (characters whose pen starts at or past the limit are neither measured nor
+// rasterized), so the cost of any text is bounded by the limit. A line within
+// the limit is the same as without one.
+inline constexpr int kUnlimitedLineWidth = INT_MAX;
+
 // The line in the font of `entry` at pixel height `px` (ascent to descent),
 // with letters the face lacks taken from the embedded fallback face. Nothing
 // when the entry's face is not loaded (or px is not positive).
-std::optional<LineBitmap> renderLineTrueType(const FontEntry& entry, std::string_view text, int px);
+std::optional<LineBitmap> renderLineTrueType(const FontEntry& entry, std::string_view text, int px,
+                                             int maxWidth = kUnlimitedLineWidth);
 
 // The same with explicit faces and glyph cache; `fallback` may be null.
 std::optional<LineBitmap> renderLineWithFaces(const FontFace& face, const FontFace* fallback,
-                                              std::string_view text, int px, GlyphCache& glyphs);
+                                              std::string_view text, int px, GlyphCache& glyphs,
+                                              int maxWidth = kUnlimitedLineWidth);
 
 // The line in the pixel font: blocks of px / 10 pixels (1 below px 20), one
 // glyph cell of 6 x 10 blocks per character. Never fails.
-LineBitmap renderLinePixel(std::string_view text, int px);
+LineBitmap renderLinePixel(std::string_view text, int px, int maxWidth = kUnlimitedLineWidth);
 
 // The pixel-font glyph drawn for a code point: ASCII directly, a few
 // look-alikes (degree, micro, bullets, dashes, curly quotes), accented Latin

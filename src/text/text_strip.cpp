@@ -1,7 +1,9 @@
 #include "text/text_strip.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace kiln::text {
 
@@ -83,23 +85,40 @@ LineBitmap shrinkToWidth(const LineBitmap& line, int width) {
   return out;
 }
 
+int lineWidthLimit(int width) {
+  const int64_t limit = int64_t{kMaxLineWidthInRows} * std::max(width, 1);
+  return static_cast<int>(std::min<int64_t>(limit, kUnlimitedLineWidth));
+}
+
 int composeRow(const FontEntry& entry, std::string_view text, int width, int rowHeight,
                std::vector<uint8_t>& row) {
   row.assign(static_cast<size_t>(width) * rowHeight, 0);
   if (text.empty()) return 0;
+  const int limit = lineWidthLimit(width);
   std::optional<LineBitmap> line;
   if (entry.isPixelFont()) {
-    line = renderLinePixel(text, rowHeight);
+    line = renderLinePixel(text, rowHeight, limit);
   } else {
-    line = renderLineTrueType(entry, text, static_cast<int>(rowHeight * kRowTextScale));
+    line = renderLineTrueType(entry, text, static_cast<int>(rowHeight * kRowTextScale), limit);
   }
   if (!line) return 0;
-  if (line->width > width) line = shrinkToWidth(*line, width);
-  const int copyWidth = std::min(line->width, width);
-  const int copyRows = std::min(line->height, rowHeight);
+  return composeLine(*line, width, rowHeight, row);
+}
+
+int composeLine(const LineBitmap& line, int width, int rowHeight, std::vector<uint8_t>& row) {
+  if (width <= 0 || rowHeight <= 0) {
+    row.clear();
+    return 0;
+  }
+  row.assign(static_cast<size_t>(width) * rowHeight, 0);
+  std::optional<LineBitmap> shrunk;
+  if (line.width > width) shrunk = shrinkToWidth(line, width);
+  const LineBitmap& shown = shrunk ? *shrunk : line;
+  const int copyWidth = std::min(shown.width, width);
+  const int copyRows = std::min(shown.height, rowHeight);
   for (int y = 0; y < copyRows; ++y) {
     std::memcpy(&row[static_cast<size_t>(y) * width],
-                &line->pixels[static_cast<size_t>(y) * line->width],
+                &shown.pixels[static_cast<size_t>(y) * shown.width],
                 static_cast<size_t>(copyWidth));
   }
   return copyWidth;

@@ -24,12 +24,25 @@ inline constexpr float kRowTextScale = 0.82f;
 // `width` are returned unchanged.
 LineBitmap shrinkToWidth(const LineBitmap& line, int width);
 
+// A row's line is laid out at most this many row widths wide. A longer line
+// would be shrunk to well under a tenth of its height; past the limit its
+// characters are not drawn, so a word of any length costs at most a line of
+// this width (the row shows the word's beginning).
+inline constexpr int kMaxLineWidthInRows = 16;
+
+// The layout limit for rows `width` pixels wide.
+int lineWidthLimit(int width);
+
 // The CPU half of a row draw: renders `text` in the font of `entry` for a row
-// of width x rowHeight, shrinks it to the width, and copies it to the
-// top-left of `row` (resized and zeroed first). Returns the used width; 0
-// for an empty text or a failed render.
+// of width x rowHeight (no wider than lineWidthLimit), and composes it with
+// composeLine. Returns the used width; 0 for an empty text or a failed render.
 int composeRow(const FontEntry& entry, std::string_view text, int width, int rowHeight,
                std::vector<uint8_t>& row);
+
+// Shrinks `line` to the width when it is wider and copies it to the top-left
+// of `row` (resized to width x rowHeight and zeroed first). Returns the used
+// width.
+int composeLine(const LineBitmap& line, int width, int rowHeight, std::vector<uint8_t>& row);
 
 class TextStrip {
  public:

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "font_fixtures.h"
+#include "fonts/embedded_fonts.h"
 #include "fonts/font_catalogue.h"
 #include "text/font_face.h"
 
@@ -105,6 +109,56 @@ TEST(FaceCache, BoundsCheckRefusesBrokenDirectories) {
   const unsigned char ttc[] = {'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 1, 0x7F, 0, 0, 0};
   EXPECT_FALSE(fontDataInBounds(ttc, sizeof ttc, 0));
   EXPECT_FALSE(fontDataInBounds(ttc, sizeof ttc, 1));
+}
+
+// stbtt_InitFont reads the cmap header and encoding records, head and maxp
+// without bounds, so those reads are checked before it runs.
+TEST(FaceCache, BoundsCheckCoversWhatInitialisationReads) {
+  for (size_t i = 1; i <= fonts::kEmbeddedFontCount; ++i) {
+    const FontEntry& entry = fonts::fontCatalogue()[i];
+    EXPECT_TRUE(fontDataInBounds(entry.data, entry.dataSize, 0)) << entry.label;
+  }
+  const FontEntry& anton = fonts::fontCatalogue()[1];
+  const std::vector<unsigned char> good(anton.data, anton.data + anton.dataSize);
+  const auto be = [](const std::vector<unsigned char>& f, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int k = 0; k < bytes; ++k) v = (v << 8) | f[at + k];
+    return v;
+  };
+  const auto put = [](std::vector<unsigned char>& f, size_t at, uint32_t v, int bytes) {
+    for (int k = bytes - 1; k >= 0; --k, v >>= 8) f[at + k] = static_cast<unsigned char>(v);
+  };
+  // The directory record of `tag`.
+  const auto record = [&](const std::vector<unsigned char>& f, const char* tag) {
+    for (uint32_t t = 0; t < be(f, 4, 2); ++t)
+      if (std::memcmp(&f[12 + 16 * t], tag, 4) == 0) return size_t{12 + 16 * t};
+    ADD_FAILURE() << tag;
+    return size_t{0};
+  };
+  struct Edit {
+    const char* what;
+    const char* tag;
+    int field;  // 8 offset, 12 length; 0 edits the table's own encoding-record count
+    uint32_t value;
+  };
+  const Edit edits[] = {
+      {"cmap shorter than its header", "cmap", 12, 2},
+      {"cmap of length 0 at the end of the file", "cmap", 8, static_cast<uint32_t>(good.size())},
+      {"more cmap encoding records than the table holds", "cmap", 0, 0xFFFF},
+      {"head without the glyph-location format", "head", 12, 50},
+      {"maxp without the glyph count", "maxp", 12, 4},
+  };
+  for (const Edit& e : edits) {
+    std::vector<unsigned char> f = good;
+    const size_t rec = record(f, e.tag);
+    if (e.field == 0) {
+      put(f, be(f, rec + 8, 4) + 2, e.value, 2);
+    } else {
+      put(f, rec + e.field, e.value, 4);
+      if (e.field == 8) put(f, rec + 12, 0, 4);
+    }
+    EXPECT_FALSE(fontDataInBounds(f.data(), f.size(), 0)) << e.what;
+  }
 }
 
 }  // namespace

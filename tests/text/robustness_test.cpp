@@ -12,6 +12,7 @@
 
 #include "font_fixtures.h"
 #include "fonts/font_catalogue.h"
+#include "text/font_check.h"
 #include "text/font_face.h"
 #include "text/line_render.h"
 
@@ -155,6 +156,61 @@ TEST(BrokenFonts, EveryFileIsDrawnOrRefusedWithoutCrashing) {
   int lit = 0;
   for (uint8_t p : line->pixels) lit += p > 128;
   EXPECT_GT(lit, 100);
+}
+
+// stb_truetype looks one point ahead when a contour starts off the curve;
+// at the glyph's last point that is one past its buffer.
+TEST(BrokenFonts, AContourStartingOffTheCurveAtTheLastPointIsRefused) {
+  const std::string good = antonBytes();
+  const FontFace* anton = faceFor(fonts::fontCatalogue()[1]);
+  const int glyphA = stbtt_FindGlyphIndex(&anton->info, 'A');
+  for (const uint8_t flags : {0x00, 0x01}) {  // off the curve, on the curve
+    std::string f = good;
+    const size_t g = glyphAt(f, glyphA);
+    put16(f, g, 1);       // one contour
+    put16(f, g + 10, 0);  // ending at point 0
+    put16(f, g + 12, 0);  // no instructions
+    f[g + 14] = static_cast<char>(flags);
+    FaceCache faces;
+    FontEntry entry;
+    entry.label = "one-point";
+    entry.data = reinterpret_cast<const unsigned char*>(f.data());
+    entry.dataSize = f.size();
+    const FontFace* face = faces.faceFor(entry);
+    ASSERT_TRUE(face->loaded);
+    EXPECT_EQ(glyphOutlineSafe(face->info, face->dataSize, glyphA), flags == 0x01) << int{flags};
+  }
+}
+
+// stb_truetype reads a pair-adjustment subtable's coverage before it looks at
+// the subtable's format, so a coverage outside the table switches kerning
+// off whatever the format.
+TEST(BrokenFonts, PairAdjustmentCoverageOutsideTheTableTurnsKerningOff) {
+  const std::string good = antonBytes();
+  const size_t gpos = tableAt(good, "GPOS");
+  ASSERT_NE(gpos, 0u) << "the test edits Anton's kerning";
+  const size_t list = gpos + be16(good, gpos + 8);
+  size_t sub = 0;
+  for (uint32_t i = 0; i < be16(good, list) && sub == 0; ++i) {
+    const size_t lookup = list + be16(good, list + 2 + 2 * i);
+    if (be16(good, lookup) == 2 && be16(good, lookup + 4) > 0)
+      sub = lookup + be16(good, lookup + 6);
+  }
+  ASSERT_NE(sub, 0u);
+  for (const uint32_t format : {1u, 3u}) {
+    std::string f = good;
+    put16(f, sub, format);
+    put16(f, sub + 2, 0xFFFF);  // coverage offset far past the table
+    FaceCache faces;
+    FontEntry entry;
+    entry.label = "coverage";
+    entry.data = reinterpret_cast<const unsigned char*>(f.data());
+    entry.dataSize = f.size();
+    const FontFace* face = faces.faceFor(entry);
+    ASSERT_TRUE(face->loaded);
+    EXPECT_EQ(face->info.gpos, 0) << format;
+  }
+  EXPECT_NE(faceFor(fonts::fontCatalogue()[1])->info.gpos, 0);
 }
 
 TEST(ConcurrentLines, ThreadsDrawWhatOneThreadDraws) {

@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "fonts/font_catalogue.h"
+#include "text/font_face.h"
+#include "text/glyph_cache.h"
 
 namespace kiln::text {
 namespace {
@@ -96,6 +104,89 @@ TEST(ComposeRow, TrueTypeUsesEightyTwoPercentOfTheRow) {
   missing.path = "/nonexistent.ttf";
   EXPECT_EQ(composeRow(missing, "Hi", 512, 192, row), 0);
   EXPECT_EQ(row, std::vector<uint8_t>(512 * 192, 0));
+}
+
+// The row a line gives without any layout limit: shrunk when wider than the
+// row, then copied to the top-left.
+std::vector<uint8_t> unlimitedRow(const LineBitmap& line, int width, int rowHeight) {
+  const LineBitmap shown = shrinkToWidth(line, width);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * rowHeight, 0);
+  for (int y = 0; y < std::min(shown.height, rowHeight); ++y)
+    for (int x = 0; x < std::min(shown.width, width); ++x) row[y * width + x] = shown.at(x, y);
+  return row;
+}
+
+std::string repeated(std::string_view unit, size_t bytes) {
+  std::string s;
+  while (s.size() < bytes) s.append(unit);
+  return s;
+}
+
+TEST(LongWords, RowsWithinTheLayoutLimitAreUnchanged) {
+  // A 512-wide row lays lines out up to 8192 pixels: words that fit, words
+  // shrunk a little and words shrunk almost to the limit draw as before.
+  const FontEntry& pixel = fonts::fontCatalogue()[0];
+  const FontEntry& anton = fonts::fontCatalogue()[1];
+  struct Case {
+    const FontEntry* entry;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {&anton, "WORD"},
+      {&anton, repeated("AVATAR", 60)},  // about 5.5 rows wide
+      {&anton, repeated("WOW", 120)},    // close to the limit
+      {&pixel, repeated("C", 40)},       // blocks of 19: 4579 wide
+      {&pixel, repeated("C", 71)},       // 8113 wide
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry->label + " " + std::to_string(c.text.size()));
+    std::vector<uint8_t> row;
+    const int used = composeRow(*c.entry, c.text, 512, 192, row);
+    const auto line = c.entry->isPixelFont()
+                          ? std::optional<LineBitmap>(renderLinePixel(c.text, 192))
+                          : renderLineTrueType(*c.entry, c.text, 157);
+    ASSERT_TRUE(line);
+    ASSERT_LE(line->width, lineWidthLimit(512));
+    EXPECT_EQ(used, std::min(line->width, 512));
+    EXPECT_EQ(row, unlimitedRow(*line, 512, 192));
+  }
+}
+
+TEST(LongWords, AWordOfAnyLengthCostsOneLineOfTheLimit) {
+  const FontEntry& pixel = fonts::fontCatalogue()[0];
+  const FontEntry& anton = fonts::fontCatalogue()[1];
+  const int limit = lineWidthLimit(2048);
+  EXPECT_EQ(limit, 16 * 2048);
+  for (const size_t bytes : {size_t{100} << 10, size_t{1} << 20}) {
+    for (const std::string_view unit : {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "Ãá»"}) {
+      SCOPED_TRACE(std::to_string(bytes) + " bytes of " + std::string(unit));
+      const std::string word = repeated(unit, bytes);
+      GlyphCache glyphs;
+      const auto line =
+          renderLineWithFaces(*faceFor(anton), faceFor(fallbackEntry()), word, 157, glyphs, limit);
+      ASSERT_TRUE(line);
+      EXPECT_EQ(line->width, limit);
+      EXPECT_EQ(line->pixels.size(), static_cast<size_t>(limit) * line->height);
+      // What is drawn depends only on the word's beginning: the first 2,000
+      // characters already reach past the limit.
+      GlyphCache fresh;
+      const auto head = renderLineWithFaces(*faceFor(anton), faceFor(fallbackEntry()),
+                                            repeated(unit, 2000 * unit.size()), 157, fresh, limit);
+      ASSERT_TRUE(head);
+      EXPECT_EQ(head->pixels, line->pixels);
+      // Only the glyphs of the letters in use were rasterised, each at a few
+      // subpixel steps.
+      EXPECT_LE(glyphs.rasterizedCount(), 26u * kSubpixelSteps);
+
+      const LineBitmap blocks = renderLinePixel(word, 192, limit);
+      EXPECT_EQ(blocks.width, limit);
+      EXPECT_EQ(blocks.pixels.size(), static_cast<size_t>(limit) * 190);
+
+      std::vector<uint8_t> row;
+      EXPECT_EQ(composeRow(anton, word, 2048, 192, row), 2048);
+      EXPECT_EQ(composeRow(pixel, word, 2048, 192, row), 2048);
+    }
+  }
 }
 
 }  // namespace
