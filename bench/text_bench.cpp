@@ -138,13 +138,32 @@ int main(int argc, char** argv) {
 
   // The same in the background, on a fresh strip. After the changes above
   // the glyphs are cached; run with "background" for cold glyphs.
+  // Making the strip itself (a blank 2048 x 3072 texture) is a render-thread
+  // cost paid once per instance, at its first real-font frame.
   kiln::text::TextStrip bgStrip;
+  const auto made = Clock::now();
   bgStrip.ensureStrip(kWordStripWidth, kWordStripRowHeight, kWordStripRows);
+  glFinish();
+  const double stripMs = msSince(made);
   std::vector<double> coldRender, coldTotal, warmRender, warmTotal;
+  // Cold changes: in each family, 16 words of 3 letters from character sets
+  // no earlier change used, so every glyph is rasterised (and the first
+  // change of a family parses its face).
+  const char* const coldSets[] = {"ABCDEFGHIJKLM", "NOPQRSTUVWXYZ", "abcdefghijklm",
+                                  "nopqrstuvwxyz", "0123456789&?!", "#$%@+=<>/()[]"};
   for (size_t f = 1; f <= 8 && f < catalogue.size(); ++f) {
-    const Split s = backgroundChange(bgStrip, catalogue[f], kLyricB);
-    coldRender.push_back(s.renderThread);
-    coldTotal.push_back(s.total);
+    for (const char* set : coldSets) {
+      const std::string letters = set;
+      std::string words;
+      for (int w = 0; w < 16; ++w) {
+        for (int k = 0; k < 3; ++k) words += letters[(3 * w + k) % letters.size()];
+        words += ' ';
+      }
+      const Split s = backgroundChange(bgStrip, catalogue[f], words);
+      coldRender.push_back(s.renderThread);
+      coldTotal.push_back(s.total);
+      if (!backgroundOnly) break;  // glyphs already cached: one change per family
+    }
   }
   backgroundChange(bgStrip, anton, kLyricA);
   for (int r = 0; r < std::max(rounds, 50); ++r) {
@@ -178,6 +197,7 @@ int main(int argc, char** argv) {
   bgRow(backgroundOnly ? "change to rows in the texture, cold glyphs"
                        : "change to rows in the texture, first use (glyphs cached)",
         coldTotal);
+  std::printf("| making the strip (once per instance, render thread) | 1 | %.3f | | |\n", stripMs);
   bgRow("render thread, warm", warmRender);
   bgRow("change to rows in the texture, warm", warmTotal);
   strip.releaseStrip();
