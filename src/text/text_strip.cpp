@@ -1,8 +1,10 @@
 #include "text/text_strip.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <optional>
 
 namespace kiln::text {
@@ -47,7 +49,41 @@ class ScopedByteUnpack {
   GLint unpackBuffer_ = 0;
 };
 
+std::mutex& gateMutex() {
+  static std::mutex m;
+  return m;
+}
+std::function<void()>& gate() {
+  static std::function<void()> g;
+  return g;
+}
+
+std::string rowKey(const FontEntry& entry, std::string_view text) {
+  std::string key;
+  key.reserve(entry.label.size() + 1 + text.size());
+  key.append(entry.label).push_back('\x1F');
+  key.append(text);
+  return key;
+}
+
 }  // namespace
+
+void setComposeGateForTesting(std::function<void()> g) {
+  std::lock_guard<std::mutex> lock(gateMutex());
+  gate() = std::move(g);
+}
+
+void composeBatch(RowBatch& batch) {
+  std::function<void()> g;
+  {
+    std::lock_guard<std::mutex> lock(gateMutex());
+    g = gate();
+  }
+  if (g) g();
+  for (RowBatch::Row& row : batch.rows)
+    row.used = composeRow(batch.entry, row.text, batch.width, batch.rowHeight, row.pixels);
+  batch.composed = true;
+}
 
 LineBitmap shrinkToWidth(const LineBitmap& line, int width) {
   if (line.width <= width || width <= 0) return line;
@@ -151,25 +187,58 @@ float TextStrip::drawRow(int row, const FontEntry& entry, std::string_view text)
   if (texture_ == 0 || row < 0 || row >= rows_ || static_cast<size_t>(row) >= rowKeys_.size()) {
     return 0.0f;
   }
-  std::string key;
-  key.reserve(entry.label.size() + 1 + text.size());
-  key.append(entry.label).push_back('\x1F');
-  key.append(text);
+  std::string key = rowKey(entry, text);
   if (key == rowKeys_[row]) return rowWidths_[row];
 
   const int used = composeRow(entry, text, width_, rowHeight_, rowBuffer_);
-  uploadRow(row, rowBuffer_);
-  rowKeys_[row] = std::move(key);
-  rowWidths_[row] = static_cast<float>(used);
+  uploadRow(row, rowBuffer_, used, std::move(key));
   return rowWidths_[row];
 }
 
-void TextStrip::uploadRow(int row, const std::vector<uint8_t>& pixels) {
-  ScopedByteUnpack unpack;
-  glBindTexture(GL_TEXTURE_2D, texture_);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row * rowHeight_, width_, rowHeight_, GL_RED,
-                  GL_UNSIGNED_BYTE, pixels.data());
+RowBatch TextStrip::planRows(const FontEntry& entry, const std::vector<std::string>& texts) const {
+  RowBatch batch;
+  batch.entry = entry;
+  batch.width = width_;
+  batch.rowHeight = rowHeight_;
+  const size_t count = std::min(texts.size(), static_cast<size_t>(rows_));
+  for (size_t i = 0; i < count; ++i) {
+    std::string key = rowKey(entry, texts[i]);
+    if (i < rowKeys_.size() && key == rowKeys_[i]) continue;
+    RowBatch::Row row;
+    row.row = static_cast<int>(i);
+    row.key = std::move(key);
+    row.text = texts[i];
+    batch.rows.push_back(std::move(row));
+  }
+  return batch;
+}
+
+bool TextStrip::applyRows(const RowBatch& batch) {
+  if (texture_ == 0 || !batch.composed || batch.width != width_ || batch.rowHeight != rowHeight_)
+    return false;
+  for (const RowBatch::Row& row : batch.rows) {
+    if (row.row < 0 || static_cast<size_t>(row.row) >= rowKeys_.size()) continue;
+    uploadRow(row.row, row.pixels, row.used, row.key);
+  }
+  return true;
+}
+
+void TextStrip::uploadRow(int row, const std::vector<uint8_t>& pixels, int used, std::string key) {
+  // Texels right of a row's used width are always zero, so only the columns
+  // of the wider of the old and new content need writing.
+  const int columns =
+      std::min(width_, std::max(used, static_cast<int>(std::ceil(rowWidths_[row]))));
+  if (columns > 0) {
+    ScopedByteUnpack unpack;
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, width_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row * rowHeight_, columns, rowHeight_, GL_RED,
+                    GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  }
   ++rowUploads_;
+  rowKeys_[row] = std::move(key);
+  rowWidths_[row] = static_cast<float>(used);
 }
 
 void TextStrip::releaseStrip() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,31 @@ int composeRow(const FontEntry& entry, std::string_view text, int width, int row
 // width.
 int composeLine(const LineBitmap& line, int width, int rowHeight, std::vector<uint8_t>& row);
 
+// Rows to (re)draw in a strip, planned on the render thread, composed on any
+// thread and uploaded on the render thread. It owns everything it needs (a
+// copy of the font entry and the texts), so a worker never touches the strip.
+struct RowBatch {
+  struct Row {
+    int row = 0;
+    std::string key;              // the strip's key for the new content
+    std::string text;             // what to draw
+    int used = 0;                 // composed: columns with ink
+    std::vector<uint8_t> pixels;  // composed: width x rowHeight, 0 past `used`
+  };
+  FontEntry entry;
+  int width = 0;
+  int rowHeight = 0;
+  std::vector<Row> rows;
+  bool composed = false;
+};
+
+// Renders every row of the batch (composeRow). Pure CPU; any thread. Runs the
+// test gate first when one is set.
+void composeBatch(RowBatch& batch);
+
+// Test hook: a function every composeBatch calls before its work (null: none).
+void setComposeGateForTesting(std::function<void()> gate);
+
 class TextStrip {
  public:
   TextStrip() = default;
@@ -62,6 +88,14 @@ class TextStrip {
   // range or when no texture exists.
   float drawRow(int row, const FontEntry& entry, std::string_view text);
 
+  // The rows among the first texts.size() whose content would change to show
+  // texts[i] in row i in the font of `entry`. No GL call.
+  RowBatch planRows(const FontEntry& entry, const std::vector<std::string>& texts) const;
+
+  // Uploads a composed batch planned on this strip's current texture; false
+  // (and nothing done) when the texture is gone or the batch is not composed.
+  bool applyRows(const RowBatch& batch);
+
   // Deletes the texture and forgets every row; the shape is kept.
   void releaseStrip();
 
@@ -72,7 +106,9 @@ class TextStrip {
   uint64_t rowUploads() const { return rowUploads_; }
 
  private:
-  void uploadRow(int row, const std::vector<uint8_t>& pixels);
+  // Uploads the columns of `row` that its old and new content cover from a
+  // full-width row of pixels, and records the new key and width.
+  void uploadRow(int row, const std::vector<uint8_t>& pixels, int used, std::string key);
 
   int width_ = 1024;
   int rowHeight_ = 64;

@@ -183,11 +183,23 @@ WordLayout pageLayout(const Lyric& lyric, int page) {
   return layout;
 }
 
+bool LyricPager::matches(const std::string* text, const LogoState& logo) const {
+  const bool isNull = text == nullptr;
+  return built_ && isNull == lastNull_ && logo.hasLogo == lastLogo_.hasLogo &&
+         logo.withText == lastLogo_.withText && (isNull || *text == lastText_);
+}
+
+void LyricPager::adopt(LyricPager&& next) {
+  const uint64_t version = version_ + next.version_ + 1;
+  const uint64_t splits = splits_ + next.splits_;
+  *this = std::move(next);
+  version_ = version;
+  splits_ = splits;
+}
+
 void LyricPager::update(const std::string* text, const LogoState& logo) {
   const bool isNull = text == nullptr;
-  if (built_ && isNull == lastNull_ && logo.hasLogo == lastLogo_.hasLogo &&
-      logo.withText == lastLogo_.withText && (isNull || *text == lastText_))
-    return;
+  if (matches(text, logo)) return;
   built_ = true;
   lastNull_ = isNull;
   lastLogo_ = logo;

@@ -74,6 +74,13 @@ class LyricPager {
   // picked again by the next turnTo.
   void update(const std::string* text, const LogoState& logo);
 
+  // Whether update(text, logo) would leave the lyric as it is.
+  bool matches(const std::string* text, const LogoState& logo) const;
+
+  // Takes over the lyric and page of `next` (split ahead of time); the
+  // counters go on from this pager's, and version() changes.
+  void adopt(LyricPager&& next);
+
   // Makes the page of `step` current. Its tables are rebuilt only when the
   // page changes; version() changes only when they differ from the last.
   void turnTo(int step);

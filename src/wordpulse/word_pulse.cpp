@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "brand/brand_params.h"
 #include "fonts/font_catalogue.h"
@@ -45,6 +47,9 @@ WordPulse::~WordPulse() = default;
 
 void WordPulse::Clean() {
   wordStrip.releaseStrip();
+  pendingRows.drop();
+  pendingPager = LyricPager();
+  onScreen = false;
   tableStamp = 0;  // a new program gets every table again
   Branded<FXBase>::Clean();
 }
@@ -58,8 +63,14 @@ LogoState WordPulse::logoState() const {
 }
 
 void WordPulse::beforeDraw() {
-  const auto text = GetParam(std::string(param::kText));
-  pager.update(text != nullptr && text->IsText() ? &text->GetText() : nullptr, logoState());
+  const auto textParam = GetParam(std::string(param::kText));
+  const std::string* text =
+      textParam != nullptr && textParam->IsText() ? &textParam->GetText() : nullptr;
+  const size_t fontIndex = fonts::resolveFontIndex(GetUsableValue(std::string(param::kFont), 0.0f),
+                                                   fonts::fontCatalogue().size());
+  const float beatClock = frameBeatClock();
+  const float perWord = beatsPerWord();
+  followChange(text, logoState(), fontIndex, beatClock, perWord);
   if (pager.lyric().cut && !cutLogged) {
     cutLogged = true;
     const char* line =
@@ -68,15 +79,62 @@ void WordPulse::beforeDraw() {
     platform::debugOutput(line);
     std::fputs(line, stderr);
   }
-  const int step = lyricStepAt(frameBeatClock(), beatsPerWord(), pager.stepCount());
+  const int step = lyricStepAt(beatClock, perWord, pager.stepCount());
   pager.turnTo(step);
   setStepUniforms(shader, pager.stepCount(), pager.pageBase(), step);
 
-  const size_t fontIndex = fonts::resolveFontIndex(GetUsableValue(std::string(param::kFont), 0.0f),
-                                                   fonts::fontCatalogue().size());
   std::array<float, 4 * kMaxWords> uv{};
-  const bool realFont = fontIndex != 0 && drawRealFontWords(fontIndex, pager.page().words, uv);
-  writeWordTables(fontIndex, realFont, uv);
+  const bool realFont = shownFont != 0 && drawRealFontWords(shownFont, pager.page().words, uv);
+  writeWordTables(shownFont, realFont, uv);
+  onScreen = true;
+}
+
+void WordPulse::followChange(const std::string* text, const LogoState& logoNow, size_t fontIndex,
+                             float beatClock, float perWord) {
+  if (pager.matches(text, logoNow) && fontIndex == shownFont) {
+    pendingRows.drop();  // changed and changed back before the rows came
+    return;
+  }
+  if (!onScreen || textChangesOnRenderThread()) {
+    // Nothing to keep showing: the change is made now, on this thread.
+    pendingRows.drop();
+    pager.update(text, logoNow);
+    shownFont = fontIndex;
+    return;
+  }
+  if (!pendingRows.active() || !pendingPager.matches(text, logoNow) || pendingFont != fontIndex) {
+    LyricPager next;
+    next.update(text, logoNow);
+    next.turnTo(lyricStepAt(beatClock, perWord, next.stepCount()));
+    kiln::text::RowBatch batch;
+    const auto& catalogue = fonts::fontCatalogue();
+    if (fontIndex != 0 && fontIndex < catalogue.size()) {
+      wordStrip.ensureStrip(kWordStripWidth, kWordStripRowHeight, kWordStripRows);
+      std::vector<std::string> rows;
+      for (const std::string& word : next.page().words) rows.push_back(realFontText(word));
+      if (rows.size() > static_cast<size_t>(kMaxWords)) rows.resize(kMaxWords);
+      if (wordStrip.texture() != 0) batch = wordStrip.planRows(catalogue[fontIndex], rows);
+    }
+    pendingPager = std::move(next);
+    pendingFont = fontIndex;
+    if (batch.rows.empty()) {
+      pendingRows.drop();
+      showPending();  // no row to draw: the change shows in this frame
+      return;
+    }
+    pendingRows.start(std::move(batch));
+  }
+  if (pendingRows.ready()) {
+    wordStrip.applyRows(pendingRows.batch());
+    pendingRows.drop();
+    showPending();
+  }
+}
+
+void WordPulse::showPending() {
+  pager.adopt(std::move(pendingPager));
+  pendingPager = LyricPager();
+  shownFont = pendingFont;
 }
 
 float WordPulse::frameBeatClock() {

@@ -10,6 +10,7 @@
 
 #include "brand/brand.h"
 #include "text/text_strip.h"
+#include "wordpulse/background_rows.h"
 #include "wordpulse/lyric_pages.h"
 #include "wordpulse/word_layout.h"
 
@@ -39,6 +40,12 @@ class WordPulse : public Branded<FXBase> {
 
  private:
   LogoState logoState() const;
+  // Brings `pager` and `shownFont` to the current text, logo state and font:
+  // at once when nothing is on screen yet, otherwise by rows composed in the
+  // background, the lyric on screen staying until they are uploaded.
+  void followChange(const std::string* text, const LogoState& logoNow, size_t fontIndex,
+                    float beatClock, float perWord);
+  void showPending();
   // Real-font words into the word strip and its uniforms; false when no
   // strip could be made, and the pixel letters stand in.
   bool drawRealFontWords(size_t fontIndex, const std::vector<std::string>& words,
@@ -55,6 +62,14 @@ class WordPulse : public Branded<FXBase> {
 
   // The whole lyric, split when the text changes, and its current page.
   LyricPager pager;
+  // The font the words on screen are drawn in (0: the pixel font).
+  size_t shownFont = 0;
+  // Something was drawn since the last GL initialise, so a change can wait.
+  bool onScreen = false;
+  // A change being prepared: its lyric, its font and its rows.
+  LyricPager pendingPager;
+  size_t pendingFont = 0;
+  BackgroundRows pendingRows;
   bool cutLogged = false;
   // What the main program's word tables were last filled with, by this
   // instance: the stamp left on the program (0: nothing since the last GL

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "fonts/font_catalogue.h"
 #include "gl_support.h"
@@ -141,6 +143,36 @@ TEST_F(GlTextStrip, ReleaseForgetsRowsAndKeepsTheShape) {
   strip.drawRow(0, fonts[0], "A");  // the same text is drawn again
   EXPECT_EQ(strip.rowUploads(), 2u);
   EXPECT_EQ(rowOf(readBack(), 0), expectedRow(renderLinePixel("A", 16)));
+}
+
+// A row's upload covers only the columns of its old and new words: a word
+// replaced by a narrower one, by nothing, or by a wider one leaves exactly the
+// new row, whether drawn at once or planned, composed elsewhere and applied.
+TEST_F(GlTextStrip, NarrowUploadsLeaveExactlyTheNewRow) {
+  strip.ensureStrip(301, 48, 2);
+  const FontEntry& anton = fonts[1];
+  const std::vector<std::vector<std::string>> steps = {
+      {"WWWWW", "MM"}, {"I", "MMMMMMMMMM"}, {"", "A"}, {"WAVE", ""}, {"WAVE", "WWWWWWWWWWWWWWW"}};
+  for (bool batched : {false, true}) {
+    for (const auto& words : steps) {
+      SCOPED_TRACE(words[0] + " / " + words[1] + (batched ? " batched" : ""));
+      if (batched) {
+        RowBatch batch = strip.planRows(anton, words);
+        composeBatch(batch);
+        ASSERT_TRUE(strip.applyRows(batch));
+      } else {
+        for (int row = 0; row < 2; ++row) strip.drawRow(row, anton, words[row]);
+      }
+      const std::vector<uint8_t> texels = readBack();
+      for (int row = 0; row < 2; ++row) {
+        std::vector<uint8_t> expected;
+        composeRow(anton, words[row], strip.width(), strip.rowHeight(), expected);
+        EXPECT_TRUE(rowOf(texels, row) == expected) << "row " << row;
+      }
+    }
+  }
+  // Nothing changes: the plan is empty.
+  EXPECT_TRUE(strip.planRows(anton, steps.back()).rows.empty());
 }
 
 }  // namespace
