@@ -68,9 +68,9 @@ void WordPulse::beforeDraw() {
       textParam != nullptr && textParam->IsText() ? &textParam->GetText() : nullptr;
   const size_t fontIndex = fonts::resolveFontIndex(GetUsableValue(std::string(param::kFont), 0.0f),
                                                    fonts::fontCatalogue().size());
-  const float beatClock = frameBeatClock();
+  const float bars = frameBeatClock();
   const float perWord = beatsPerWord();
-  followChange(text, logoState(), fontIndex, beatClock, perWord);
+  followChange(text, logoState(), fontIndex, bars, perWord);
   if (pager.lyric().cut && !cutLogged) {
     cutLogged = true;
     const char* line =
@@ -79,7 +79,7 @@ void WordPulse::beforeDraw() {
     platform::debugOutput(line);
     std::fputs(line, stderr);
   }
-  const int step = lyricStepAt(beatClock, perWord, pager.stepCount());
+  const int step = lyricStepAt(bars, perWord, pager.stepCount());
   pager.turnTo(step);
   setStepUniforms(shader, pager.stepCount(), pager.pageBase(), step);
 
@@ -90,7 +90,7 @@ void WordPulse::beforeDraw() {
 }
 
 void WordPulse::followChange(const std::string* text, const LogoState& logoNow, size_t fontIndex,
-                             float beatClock, float perWord) {
+                             float bars, float perWord) {
   if (pager.matches(text, logoNow) && fontIndex == shownFont) {
     pendingRows.drop();  // changed and changed back before the rows came
     return;
@@ -105,7 +105,7 @@ void WordPulse::followChange(const std::string* text, const LogoState& logoNow, 
   if (!pendingRows.active() || !pendingPager.matches(text, logoNow) || pendingFont != fontIndex) {
     LyricPager next;
     next.update(text, logoNow);
-    next.turnTo(lyricStepAt(beatClock, perWord, next.stepCount()));
+    next.turnTo(lyricStepAt(bars, perWord, next.stepCount()));
     kiln::text::RowBatch batch;
     const auto& catalogue = fonts::fontCatalogue();
     if (fontIndex != 0 && fontIndex < catalogue.size()) {

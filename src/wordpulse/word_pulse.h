@@ -43,8 +43,8 @@ class WordPulse : public Branded<FXBase> {
   // Brings `pager` and `shownFont` to the current text, logo state and font:
   // at once when nothing is on screen yet, otherwise by rows composed in the
   // background, the lyric on screen staying until they are uploaded.
-  void followChange(const std::string* text, const LogoState& logoNow, size_t fontIndex,
-                    float beatClock, float perWord);
+  void followChange(const std::string* text, const LogoState& logoNow, size_t fontIndex, float bars,
+                    float perWord);
   void showPending();
   // Real-font words into the word strip and its uniforms; false when no
   // strip could be made, and the pixel letters stand in.
