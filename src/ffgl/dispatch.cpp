@@ -12,6 +12,7 @@
 #include "ffgl/gl_loader.h"
 #include "ffgl/params.h"
 #include "ffgl/plugin_base.h"
+#include "platform/background_thread.h"
 
 namespace ffgl {
 
@@ -187,6 +188,9 @@ FFMixed Dispatch(uint32_t code, FFMixed input, void* instance) {
         std::lock_guard<std::mutex> lock(stateMutex);
         dead = std::move(prototype);
       }
+      // The host may unload the library after this call: background work
+      // (word rows being composed) must be finished and its thread gone.
+      platform::joinBackgroundThread();
       return Result(FF_SUCCESS);
     }
     case FF_GET_PLUGIN_CAPS: {

@@ -3,8 +3,9 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <utility>
+
+#include "platform/background_thread.h"
 
 namespace kiln::text {
 
@@ -45,11 +46,15 @@ void drain() {
 
 void runInBackground(std::function<void()> job) {
   JobQueue& q = queue();
-  std::lock_guard<std::mutex> lock(q.mutex);
-  q.jobs.push_back(std::move(job));
-  if (q.threadRunning) return;
-  q.threadRunning = true;
-  std::thread(drain).detach();
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    q.jobs.push_back(std::move(job));
+    if (q.threadRunning) return;
+    q.threadRunning = true;
+  }
+  // Only the caller that found no thread running gets here, and no other can
+  // until the thread it starts has emptied the queue.
+  platform::startBackgroundThread(drain);
 }
 
 void waitForBackgroundJobs() {

@@ -1,8 +1,12 @@
 // Clocks, local time and shared-library loading.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
+#include <thread>
 
+#include "platform/background_thread.h"
 #include "platform/platform.h"
 #include "scoped.h"
 
@@ -68,5 +72,32 @@ TEST(Libraries, ReportsWhyALibraryDidNotLoad) {
   EXPECT_EQ(platform::librarySymbol(nullptr, "cos"), nullptr);
   platform::freeLibrary(nullptr);
 }
+
+namespace background {
+
+std::atomic<int> runs{0};
+
+void slowJob() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  runs.fetch_add(1);
+}
+
+TEST(BackgroundThread, JoinWaitsForTheThreadAndANewOneCanFollow) {
+  runs = 0;
+  platform::startBackgroundThread(slowJob);
+  platform::joinBackgroundThread();
+  EXPECT_EQ(runs.load(), 1);
+  platform::joinBackgroundThread();  // nothing running: returns at once
+
+  // A start while the previous thread is still running its job would break
+  // the one-at-a-time rule; after it returned, a start takes over its slot.
+  platform::startBackgroundThread(slowJob);
+  while (runs.load() < 2) std::this_thread::yield();
+  platform::startBackgroundThread(slowJob);
+  platform::joinBackgroundThread();
+  EXPECT_EQ(runs.load(), 3);
+}
+
+}  // namespace background
 
 }  // namespace

@@ -125,15 +125,36 @@ void services() {
   platform::debugOutput("kiln platform check\n");
 }
 
+// The library's thread is still sleeping when the library is freed: the
+// thread's own reference keeps the code mapped until it has ended.
+void backgroundThreadOutlivesFreeLibrary(const std::wstring& dll) {
+  HMODULE library = LoadLibraryW(dll.c_str());
+  CHECK(library != nullptr);
+  if (library == nullptr) return;
+  using StartFn = void (*)(volatile LONG*);
+  auto start =
+      reinterpret_cast<StartFn>(reinterpret_cast<void*>(GetProcAddress(library, "startSleeper")));
+  CHECK(start != nullptr);
+  if (start == nullptr) return;
+  static volatile LONG done = 0;
+  start(&done);
+  FreeLibrary(library);
+  CHECK(GetModuleHandleW(dll.c_str()) != nullptr);  // held by the thread
+  for (int i = 0; i < 100 && GetModuleHandleW(dll.c_str()) != nullptr; ++i) Sleep(50);
+  CHECK(done == 1);
+  CHECK(GetModuleHandleW(dll.c_str()) == nullptr);  // the thread let it go
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   wchar_t temp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, temp);
   text();
   environment();
   files(platform::narrow(temp));
   services();
+  if (argc > 1) backgroundThreadOutlivesFreeLibrary(platform::widen(argv[1]));
   std::printf("%d failed checks\n", failures);
   return failures == 0 ? 0 : 1;
 }

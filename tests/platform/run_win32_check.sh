@@ -14,5 +14,9 @@ mkdir -p "$WORK"
   "$SRC/tests/platform/platform_win32_check.cpp" \
   "$SRC/src/platform/platform_win32.cpp" "$SRC/src/platform/platform_common.cpp" \
   -lopengl32 -o "$WORK/platform_win32_check.exe"
+"$CXX" -std=c++17 -Wall -Wextra -Wshadow -Werror -static -shared -I"$SRC/src" \
+  "$SRC/tests/platform/background_thread_dll.cpp" "$SRC/src/platform/background_thread_win32.cpp" \
+  -o "$WORK/kiln_background_thread.dll"
 export WINEPREFIX="$WORK/prefix" WINEDEBUG=-all
-wine "$WORK/platform_win32_check.exe"
+cd "$WORK"
+wine platform_win32_check.exe kiln_background_thread.dll
