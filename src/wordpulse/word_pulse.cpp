@@ -87,8 +87,8 @@ float WordPulse::frameBeatClock() {
 }
 
 float WordPulse::beatsPerWord() const {
-  const auto p = GetParam(std::string(param::kBeatsPerWord));
-  return p != nullptr ? p->GetValue() : 2.0f;
+  // Clamped like the uniform the shader steps with, so both pick the same page.
+  return GetUsableValue(std::string(param::kBeatsPerWord), 2.0f);
 }
 
 void WordPulse::writeWordTables(size_t fontIndex, bool realFont,
