@@ -146,18 +146,16 @@ int main(int argc, char** argv) {
 
   // Lyric texts; the first byte holds the logo flags.
   const std::vector<std::string> lyrics = {
-      "Hello world",
-      "a/b|c",
-      "a \t b\nc",
-      "line\r\nends\r\n",
-      "\xC3\x89T\xC3\x89",
-      "{LOGO}",
+      "Hello world", "a/b|c", "a \t b\nc", "line\r\nends\r\n", "\xC3\x89T\xC3\x89", "{LOGO}",
       "x{logo}y {LOGO}/{Logo}",
       "one two three four five six seven eight nine ten "
       "eleven twelve thirteen fourteen fifteen sixteen seventeen",
-      std::string(70, 'A'),
-      std::string(30, 'B') + " " + std::string(30, 'C') + " D E F",
-      "  / | "};
+      std::string(70, 'A'), std::string(30, 'B') + " " + std::string(30, 'C') + " D E F", "  / | ",
+      // A song: verses of several pages, an empty line, a logo step.
+      "first line of the song\nand the second one is a much longer line of words that "
+      "runs past one page of sixteen words to a second page for sure\n\n{LOGO} "
+      "chorus\r\n" +
+          std::string(300, 'L')};
   for (size_t i = 0; i < lyrics.size(); ++i)
     for (char flags : {'\0', '\1', '\3'})
       put(root / "words", "text" + std::to_string(i) + "-" + std::to_string(flags),
