@@ -5,6 +5,7 @@
 #include <EGL/eglext.h>
 
 #include <cstdio>
+#include <mutex>
 
 #include "gl_context.h"
 
@@ -26,6 +27,11 @@ std::string eglFailure(const char* step) {
 }  // namespace
 
 std::unique_ptr<GLContext> GLContext::create(const Options& options, std::string* error) {
+  // One context made at a time in the process: glewInit writes GLEW's global
+  // entry points, and two threads setting up the driver's display at once
+  // showed as a race to ThreadSanitizer too.
+  static std::mutex creating;
+  std::lock_guard<std::mutex> lock(creating);
   std::string ignored;
   std::string& why = error ? *error : ignored;
   auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(

@@ -2,6 +2,8 @@
 // wglCreateContextAttribsARB, which then makes the 4.1 core context.
 #include <windows.h>
 
+#include <mutex>
+
 #include "gl_context.h"
 
 namespace kiln::host {
@@ -53,6 +55,11 @@ void destroy(GLContext::Native& native) {
 }  // namespace
 
 std::unique_ptr<GLContext> GLContext::create(const Options& options, std::string* error) {
+  // One context made at a time in the process: glewInit writes GLEW's global
+  // entry points, and two threads setting up the driver's display at once
+  // showed as a race to ThreadSanitizer too.
+  static std::mutex creating;
+  std::lock_guard<std::mutex> lock(creating);
   std::string ignored;
   std::string& why = error ? *error : ignored;
   if (!registerWindowClass()) {

@@ -3,7 +3,8 @@
 # them:
 #   build-asan  AddressSanitizer + UndefinedBehaviorSanitizer: the unit and GL
 #               suites (every report is an error; leaks included)
-#   build-tsan  ThreadSanitizer: the stress suite (two threads, two contexts)
+#   build-tsan  ThreadSanitizer: the stress suite (two threads, two contexts) and
+#               the text changes composed on the background thread
 # Mesa is not instrumented. scripts/sanitizers/*.supp hold the few reports
 # whose every frame is inside the driver; none names a frame of ours.
 #
@@ -45,9 +46,9 @@ for run in "${runs[@]}"; do
       ;;
     tsan)
       configure "$TSAN_BUILD" "-fsanitize=thread"
-      ninja -C "$TSAN_BUILD" -j2 stress_tests KilnWordPulse
+      ninja -C "$TSAN_BUILD" -j2 stress_tests KilnWordPulse wordpulse_background_text_tests
       TSAN_OPTIONS="halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$SUPP/tsan.supp" \
-        ctest --test-dir "$TSAN_BUILD" --output-on-failure -R '^Threads\.' || status=1
+        ctest --test-dir "$TSAN_BUILD" --output-on-failure -R '^(Threads|GlBackgroundText)\.' || status=1
       ;;
     *)
       echo "sanitize.sh: unknown run '$run' (asan or tsan)" >&2

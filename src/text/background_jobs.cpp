@@ -61,6 +61,8 @@ void waitForBackgroundJobs() {
   JobQueue& q = queue();
   std::unique_lock<std::mutex> lock(q.mutex);
   q.idle.wait(lock, [&] { return !q.threadRunning && q.jobs.empty(); });
+  lock.unlock();
+  platform::joinBackgroundThread();  // and the thread is gone, not just idle
 }
 
 }  // namespace kiln::text

@@ -14,8 +14,8 @@ namespace kiln::text {
 
 void runInBackground(std::function<void()> job);
 
-// Blocks until every job submitted so far has finished. For tests and
-// benchmarks; never called on the render path.
+// Blocks until every job submitted so far has finished and the thread has
+// ended. For tests and benchmarks; never called on the render path.
 void waitForBackgroundJobs();
 
 }  // namespace kiln::text
