@@ -11,7 +11,10 @@
 #   font_names font_face logo words shader_rewrite plugmain
 # Environment: KILN_FUZZ_BUILD (default build-fuzz), KILN_FUZZ_OUT (default
 #   fuzz-out), KILN_FUZZ_RUNS (stop a harness after this many executions),
-#   KILN_FUZZ_JOBS (parallel workers per harness, default 1).
+#   KILN_FUZZ_JOBS (parallel workers per harness, default 1), KILN_FUZZ_TIMEOUT
+#   (seconds one input may take before it counts as a hang, default 60; the
+#   largest pictures the logo decoder accepts take several seconds under the
+#   sanitizers, and over a minute on a heavily loaded machine).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -52,7 +55,7 @@ for h in "${HARNESSES[@]}"; do
   mkdir -p "$corpus" "$crashes"
   inputs=("$corpus" "$SEEDS/$h")
   [ -d "$ROOT/tests/fuzz/regressions/$h" ] && inputs+=("$ROOT/tests/fuzz/regressions/$h")
-  args=(-max_total_time=$((MINUTES * 60)) -timeout=60 -rss_limit_mb=4096 -max_len=262144
+  args=(-max_total_time=$((MINUTES * 60)) -timeout="${KILN_FUZZ_TIMEOUT:-60}" -rss_limit_mb=4096 -max_len=262144
         -artifact_prefix="$crashes/" -print_final_stats=1)
   [ -n "${KILN_FUZZ_RUNS:-}" ] && args+=(-runs="$KILN_FUZZ_RUNS")
   [ "$JOBS" -gt 1 ] && args+=(-jobs="$JOBS" -workers="$JOBS")

@@ -182,6 +182,40 @@ TEST(BrokenFonts, AContourStartingOffTheCurveAtTheLastPointIsRefused) {
   }
 }
 
+// A composite glyph may move its component past the 16-bit range of a vertex
+// (here by 32,767 units); converting such a point to a vertex is undefined
+// unless it is clamped first. Found by fuzzing.
+TEST(BrokenFonts, ACompositeMovedPastTheVertexRangeIsClamped) {
+  std::string f = antonBytes();
+  const FontFace* anton = faceFor(fonts::fontCatalogue()[1]);
+  const int glyphA = stbtt_FindGlyphIndex(&anton->info, 'A');
+  const int glyphB = stbtt_FindGlyphIndex(&anton->info, 'B');
+  const size_t g = glyphAt(f, glyphA);
+  ASSERT_GE(glyphAt(f, glyphA + 1) - g, 18u);
+  put16(f, g, 0xFFFF);       // a composite
+  put16(f, g + 10, 0x0003);  // one component: word arguments, x/y offsets
+  put16(f, g + 12, static_cast<uint32_t>(glyphB));
+  put16(f, g + 14, 32767);  // dx
+  put16(f, g + 16, 0);      // dy
+  FaceCache faces;
+  FontEntry entry;
+  entry.label = "composite";
+  entry.data = reinterpret_cast<const unsigned char*>(f.data());
+  entry.dataSize = f.size();
+  const FontFace* face = faces.faceFor(entry);
+  ASSERT_TRUE(face->loaded);
+  stbtt_vertex* vertices = nullptr;
+  const int count = stbtt_GetGlyphShape(&face->info, glyphA, &vertices);
+  ASSERT_GT(count, 0);
+  int clamped = 0;
+  for (int i = 0; i < count; ++i) {
+    EXPECT_GE(vertices[i].x, 0) << i;  // B's points all lie right of 0
+    clamped += vertices[i].x == 32767;
+  }
+  EXPECT_GT(clamped, 0);
+  stbtt_FreeShape(&face->info, vertices);
+}
+
 // stb_truetype reads a pair-adjustment subtable's coverage before it looks at
 // the subtable's format, so a coverage outside the table switches kerning
 // off whatever the format.
