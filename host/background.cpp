@@ -10,7 +10,7 @@
 namespace kiln::host {
 namespace {
 
-bool parseHexColour(std::string text, BackgroundSpec& out) {
+bool parseHexColour(std::string text, BackgroundChoice& out) {
   if (!text.empty() && text[0] == '#') text.erase(0, 1);
   if (text.size() != 6) return false;
   for (char c : text) {
@@ -68,8 +68,8 @@ Image checker(int width, int height) {
 
 }  // namespace
 
-bool parseBackground(const std::string& text, BackgroundSpec& out, std::string* error) {
-  out = BackgroundSpec();
+bool parseBackground(const std::string& text, BackgroundChoice& out, std::string* error) {
+  out = BackgroundChoice();
   std::string lower = text;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   struct Named {
@@ -81,57 +81,57 @@ bool parseBackground(const std::string& text, BackgroundSpec& out, std::string* 
                                  {"red", 255, 0, 0},      {"green", 0, 255, 0},
                                  {"blue", 0, 0, 255}};
   if (lower == "none") {
-    out.kind = BackgroundSpec::Kind::kNone;
+    out.kind = BackgroundChoice::Kind::kNone;
   } else if (lower == "stage") {
-    out.kind = BackgroundSpec::Kind::kStage;
+    out.kind = BackgroundChoice::Kind::kStage;
   } else if (lower == "checker") {
-    out.kind = BackgroundSpec::Kind::kChecker;
+    out.kind = BackgroundChoice::Kind::kChecker;
   } else if (parseHexColour(text, out)) {
-    out.kind = BackgroundSpec::Kind::kColor;
+    out.kind = BackgroundChoice::Kind::kColor;
   } else if (!text.empty() && text[0] == '#') {
     if (error) *error = "bad background colour " + text + " (expected #RRGGBB)";
     return false;
   } else {
     for (const Named& n : kNamed) {
       if (lower == n.name) {
-        out.kind = BackgroundSpec::Kind::kColor;
+        out.kind = BackgroundChoice::Kind::kColor;
         out.red = n.r;
         out.green = n.g;
         out.blue = n.b;
         return true;
       }
     }
-    out.kind = BackgroundSpec::Kind::kPicture;
+    out.kind = BackgroundChoice::Kind::kPicture;
     out.path = text;
   }
   return true;
 }
 
-bool makeBackground(const BackgroundSpec& spec, int width, int height, Image& out,
+bool makeBackground(const BackgroundChoice& choice, int width, int height, Image& out,
                     std::string* error) {
-  switch (spec.kind) {
-    case BackgroundSpec::Kind::kNone:
+  switch (choice.kind) {
+    case BackgroundChoice::Kind::kNone:
       out = Image();
       return true;
-    case BackgroundSpec::Kind::kStage:
+    case BackgroundChoice::Kind::kStage:
       out = stage(width, height);
       return true;
-    case BackgroundSpec::Kind::kChecker:
+    case BackgroundChoice::Kind::kChecker:
       out = checker(width, height);
       return true;
-    case BackgroundSpec::Kind::kColor:
+    case BackgroundChoice::Kind::kColor:
       out = Image(width, height);
       for (size_t i = 0; i < out.rgba.size(); i += 4) {
-        out.rgba[i] = spec.red;
-        out.rgba[i + 1] = spec.green;
-        out.rgba[i + 2] = spec.blue;
+        out.rgba[i] = choice.red;
+        out.rgba[i + 1] = choice.green;
+        out.rgba[i + 2] = choice.blue;
         out.rgba[i + 3] = 255;
       }
       return true;
-    case BackgroundSpec::Kind::kPicture: {
+    case BackgroundChoice::Kind::kPicture: {
       Image picture;
       std::string reason;
-      if (!readImage(spec.path, picture, &reason)) {
+      if (!readImage(choice.path, picture, &reason)) {
         if (error) *error = "background: " + reason;
         return false;
       }

@@ -11,7 +11,7 @@
 
 namespace kiln::host {
 
-struct BackgroundSpec {
+struct BackgroundChoice {
   enum class Kind { kNone, kStage, kColor, kChecker, kPicture };
   Kind kind = Kind::kStage;
   uint8_t red = 0, green = 0, blue = 0;  // kColor
@@ -21,11 +21,11 @@ struct BackgroundSpec {
 // "none", "stage", "checker", a colour ("#RRGGBB", "RRGGBB" or one of black,
 // white, gray/grey, red, green, blue), or else a picture file's path (read
 // by makeBackground). False with a reason for a '#' text that is no colour.
-bool parseBackground(const std::string& text, BackgroundSpec& out, std::string* error);
+bool parseBackground(const std::string& text, BackgroundChoice& out, std::string* error);
 
 // The opaque premultiplied background of the given size; an empty picture
 // for kNone. False with a reason when a picture file cannot be read.
-bool makeBackground(const BackgroundSpec& spec, int width, int height, Image& out,
+bool makeBackground(const BackgroundChoice& choice, int width, int height, Image& out,
                     std::string* error);
 
 // Lays the premultiplied `frame` over `background` (same size; nothing

@@ -264,7 +264,7 @@ struct RenderOptions {
   std::optional<std::pair<int, int>> size;
   std::string input = "performer";
   FitMode fit = FitMode::kFit;
-  BackgroundSpec background;
+  BackgroundChoice background;
   int hardwareWidth = 0, hardwareHeight = 0;  // 0: the picture's size
   bool strict = false;
   std::vector<std::string> outs;

@@ -47,8 +47,10 @@ size_t LogoTextureCache::size() const {
 }
 
 LogoTextureCache& logoTextureCache() {
-  static LogoTextureCache* cache = new LogoTextureCache();  // outlives every instance
-  return *cache;
+  // Destroyed with the library, after every instance has dropped its records:
+  // it frees its list only, never a texture.
+  static LogoTextureCache cache;
+  return cache;
 }
 
 GLuint uploadLogoTexture(const uint8_t* pixels, int width, int height) {

@@ -21,17 +21,19 @@ struct PooledTarget {
 
 namespace {
 
-// Created on first use and never destroyed, so that no GL object is touched
-// from static destruction. The lock lets instances render from several host
-// threads; it is never held together with any other lock.
+// Created on first use; destroyed with the library, when it holds only plain
+// pointers (every instance has released its targets by then), so no GL object
+// is touched from static destruction and nothing is left behind by an unload.
+// The lock lets instances render from several host threads; it is never held
+// together with any other lock.
 struct Pool {
   std::mutex mutex;
   std::vector<PooledTarget*> targets;
 };
 
 Pool& pool() {
-  static Pool* instance = new Pool;
-  return *instance;
+  static Pool instance;
+  return instance;
 }
 
 bool fits(const PooledTarget& t, platform::GLContextHandle context, int width, int height) {
