@@ -1,7 +1,7 @@
 #include "brand/logo_cache.h"
 
-#include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -16,39 +16,7 @@ GLuint uploadTransparentTexel() {
 
 }  // namespace
 
-LogoTexture* LogoTextureCache::share(void* context, const std::string& path, int64_t stamp) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  for (LogoTexture* record : records_) {
-    if (record->context == context && record->path == path && record->stamp == stamp &&
-        record->texture != 0 && glIsTexture(record->texture)) {
-      ++record->refs;
-      return record;
-    }
-  }
-  return nullptr;
-}
-
-void LogoTextureCache::add(LogoTexture* record) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  records_.push_back(record);
-}
-
-bool LogoTextureCache::drop(LogoTexture* record) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (--record->refs > 0) return false;
-  const auto it = std::find(records_.begin(), records_.end(), record);
-  if (it != records_.end()) records_.erase(it);
-  return true;
-}
-
-size_t LogoTextureCache::size() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return records_.size();
-}
-
 LogoTextureCache& logoTextureCache() {
-  // Destroyed with the library, after every instance has dropped its records:
-  // it frees its list only, never a texture.
   static LogoTextureCache cache;
   return cache;
 }
@@ -75,7 +43,13 @@ GLuint uploadLogoTexture(const uint8_t* pixels, int width, int height) {
 
 LogoTexture* acquireLogo(const std::string& path, int64_t stamp) {
   void* context = platform::currentGLContext();
-  if (LogoTexture* shared = logoTextureCache().share(context, path, stamp)) return shared;
+  // A record whose texture is still a texture of the current context: one
+  // GL query per candidate.
+  LogoTexture* shared = logoTextureCache().share(context, [&](const LogoTexture& record) {
+    return record.path == path && record.stamp == stamp && record.texture != 0 &&
+           glIsTexture(record.texture);
+  });
+  if (shared != nullptr) return shared;
 
   auto record = std::make_unique<LogoTexture>();
   record->context = context;
@@ -92,19 +66,17 @@ LogoTexture* acquireLogo(const std::string& path, int64_t stamp) {
   } else {
     record->texture = uploadTransparentTexel();
   }
-  logoTextureCache().add(record.get());
-  return record.release();
+  return logoTextureCache().add(std::move(record));
 }
 
 void releaseLogo(LogoTexture*& logo) {
   if (logo == nullptr) return;
-  LogoTexture* record = logo;
+  const std::unique_ptr<LogoTexture> record = logoTextureCache().drop(logo);
   logo = nullptr;
-  if (!logoTextureCache().drop(record)) return;
+  if (!record) return;
   if (record->texture != 0 && record->context == platform::currentGLContext()) {
     glDeleteTextures(1, &record->texture);
   }
-  delete record;
 }
 
 }  // namespace kiln::brand

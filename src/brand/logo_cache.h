@@ -5,12 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "brand/logo_picture.h"
 #include "ffgl/gl.h"
+#include "ffgl/shared_cache.h"
 
 namespace kiln::brand {
 
@@ -27,25 +26,10 @@ struct LogoTexture {
   int32_t refs = 1;         // brand layers holding the record
 };
 
-// The process-wide list of records. Created on first use, never destroyed.
-class LogoTextureCache {
- public:
-  // A record of `context`, `path` and `stamp` whose texture is still a
-  // texture of the current context, with one more reference; null when there
-  // is none. Makes one GL query per candidate.
-  LogoTexture* share(void* context, const std::string& path, int64_t stamp);
-  // Lists a new record (holding its first reference).
-  void add(LogoTexture* record);
-  // Drops one reference; true when it was the last, and the record is then
-  // off the list and the caller's to free.
-  bool drop(LogoTexture* record);
-
-  size_t size() const;
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<LogoTexture*> records_;
-};
+// The process-wide list of records, created on first use and destroyed with
+// the library (after every instance has dropped its records: it frees the
+// list only, never a texture).
+using LogoTextureCache = ffglex::SharedCache<LogoTexture>;
 
 LogoTextureCache& logoTextureCache();
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ffgl/bindings.h"
 #include "fields/pass_support.h"
 #include "kiln_debris_embedded.h"
 
@@ -132,14 +133,6 @@ void DebrisSystem::simulate(const DebrisFrame& frame, const Material& m, float s
                             const ffglex::FFGLScreenQuad& quad) {
   ffglex::FFGLShader& p = simProgram;
   p.Use();
-  p.Set("fxTex", kSimSource);
-  p.Set("s0Tex", kSimS0);
-  p.Set("s1Tex", kSimS1);
-  p.Set("s2Tex", kSimS2);
-  p.Set("s3Tex", kSimS3);
-  p.Set("physTex", kSimPhys);
-  p.Set("fieldTex", kSimField);
-  p.Set("motionTex", kSimMotion);
   p.Set("useMotion", frame.motionField != 0 ? 1.0f : 0.0f);
   p.Set("dt", frame.dt);
   p.Set("amount", frame.amount);
@@ -151,38 +144,32 @@ void DebrisSystem::simulate(const DebrisFrame& frame, const Material& m, float s
   p.Set("mFloor", frame.ground);
 
   const GLuint motion = frame.motionField != 0 ? frame.motionField : frame.maskField;
-  fields::bindUnits({{kSimSource, frame.source},
-                     {kSimS0, state.latestState(0).GetTextureID()},
-                     {kSimS1, state.latestState(1).GetTextureID()},
-                     {kSimS2, state.latestState(2).GetTextureID()},
-                     {kSimS3, state.latestState(3).GetTextureID()},
-                     {kSimPhys, frame.physField},
-                     {kSimField, frame.maskField},
-                     {kSimMotion, motion}});
-  {
+  const ffglex::TextureBindings inputs = {{"fxTex", kSimSource, frame.source},
+                                          {"s0Tex", kSimS0, state.latestState(0).GetTextureID()},
+                                          {"s1Tex", kSimS1, state.latestState(1).GetTextureID()},
+                                          {"s2Tex", kSimS2, state.latestState(2).GetTextureID()},
+                                          {"s3Tex", kSimS3, state.latestState(3).GetTextureID()},
+                                          {"physTex", kSimPhys, frame.physField},
+                                          {"fieldTex", kSimField, frame.maskField},
+                                          {"motionTex", kSimMotion, motion}};
+  inputs.draw(p, [&] {
     ffglex::ScopedFBOBinding bind(state.nextStateFramebuffer());
     glViewport(0, 0, kPieceCount, 1);
     quad.Draw();
-  }
-  fields::unbindUnits(
-      {kSimSource, kSimS0, kSimS1, kSimS2, kSimS3, kSimPhys, kSimField, kSimMotion});
+  });
   glUseProgram(0);
 }
 
 void DebrisSystem::snapshot(GLuint source, float aspect, const ffglex::FFGLScreenQuad& quad) {
   ffglex::FFGLShader& p = atlasProgram;
   p.Use();
-  p.Set("fxTex", kAtlasSource);
-  p.Set("prevAtlas", kAtlasPrevious);
-  p.Set("s0Tex", kAtlasS0);
-  p.Set("s2Tex", kAtlasS2);
   p.Set("aspect", aspect);
-  fields::bindUnits({{kAtlasSource, source},
-                     {kAtlasPrevious, state.latestAtlas().GetTextureID()},
-                     {kAtlasS0, state.nextState(0).GetTextureID()},
-                     {kAtlasS2, state.nextState(2).GetTextureID()}});
-  fields::drawInto(state.nextAtlas(), quad);
-  fields::unbindUnits({kAtlasSource, kAtlasPrevious, kAtlasS0, kAtlasS2});
+  const ffglex::TextureBindings inputs = {
+      {"fxTex", kAtlasSource, source},
+      {"prevAtlas", kAtlasPrevious, state.latestAtlas().GetTextureID()},
+      {"s0Tex", kAtlasS0, state.nextState(0).GetTextureID()},
+      {"s2Tex", kAtlasS2, state.nextState(2).GetTextureID()}};
+  inputs.draw(p, [&] { fields::drawInto(state.nextAtlas(), quad); });
   glUseProgram(0);
 }
 
@@ -190,19 +177,14 @@ void DebrisSystem::measureReach(const DebrisFrame& frame, const Material& m, flo
                                 const ffglex::FFGLScreenQuad& quad) {
   ffglex::FFGLShader& p = reachProgram;
   p.Use();
-  p.Set("s0Tex", kReachS0);
-  p.Set("s1Tex", kReachS1);
-  p.Set("s2Tex", kReachS2);
-  p.Set("s3Tex", kReachS3);
   p.Set("lastDt", frame.dt);
   p.Set("aspect", aspect);
   setMaterial(p, m);
-  fields::bindUnits({{kReachS0, state.latestState(0).GetTextureID()},
-                     {kReachS1, state.latestState(1).GetTextureID()},
-                     {kReachS2, state.latestState(2).GetTextureID()},
-                     {kReachS3, state.latestState(3).GetTextureID()}});
-  fields::drawInto(table.reachTarget(), quad);
-  fields::unbindUnits({kReachS0, kReachS1, kReachS2, kReachS3});
+  const ffglex::TextureBindings inputs = {{"s0Tex", kReachS0, state.latestState(0).GetTextureID()},
+                                          {"s1Tex", kReachS1, state.latestState(1).GetTextureID()},
+                                          {"s2Tex", kReachS2, state.latestState(2).GetTextureID()},
+                                          {"s3Tex", kReachS3, state.latestState(3).GetTextureID()}};
+  inputs.draw(p, [&] { fields::drawInto(table.reachTarget(), quad); });
   glUseProgram(0);
 }
 
@@ -220,20 +202,17 @@ void DebrisSystem::composite(ffglex::FFGLShader& p, const DebrisFrame& frame, co
                              float ptime, float aspect, const GLint viewport[4], bool cellsOn,
                              const ffglex::FFGLScreenQuad& quad) {
   p.Use();
-  p.Set("fxTex", kCompSource);
-  p.Set("atlasTex", kCompAtlas);
-  p.Set("cellTex", kCompCells);
   p.Set("cellOrigin", static_cast<float>(viewport[0]), static_cast<float>(viewport[1]));
   p.Set("cellsOn", cellsOn ? 1 : 0);
   p.Set("lastDt", frame.dt);
   p.Set("aspect", aspect);
   p.Set("ptime", ptime);
   setMaterial(p, m);
-  fields::bindUnits({{kCompSource, frame.source},
-                     {kCompAtlas, state.latestAtlas().GetTextureID()},
-                     {kCompCells, cellsOn ? cells.target().GetTextureID() : 0}});
-  quad.Draw();
-  fields::unbindUnits({kCompSource, kCompAtlas, kCompCells});
+  const ffglex::TextureBindings inputs = {
+      {"fxTex", kCompSource, frame.source},
+      {"atlasTex", kCompAtlas, state.latestAtlas().GetTextureID()},
+      {"cellTex", kCompCells, cellsOn ? cells.target().GetTextureID() : 0}};
+  inputs.draw(p, quad);
   glUseProgram(0);
 }
 

@@ -1,6 +1,9 @@
 #include "ffgl/ffglex.h"
 
 #include <initializer_list>
+#include <utility>
+
+#include "ffgl/handle_check.h"
 
 namespace ffglex {
 
@@ -8,11 +11,6 @@ ScopedTextureBinding::ScopedTextureBinding(GLenum t, GLuint texture) : target(t)
   glBindTexture(target, texture);
 }
 ScopedTextureBinding::~ScopedTextureBinding() { glBindTexture(target, 0); }
-
-ScopedBufferBinding::ScopedBufferBinding(GLenum t, GLuint buffer) : target(t) {
-  glBindBuffer(target, buffer);
-}
-ScopedBufferBinding::~ScopedBufferBinding() { glBindBuffer(target, 0); }
 
 ScopedFBOBinding::ScopedFBOBinding(GLuint framebuffer) {
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
@@ -22,6 +20,21 @@ ScopedFBOBinding::ScopedFBOBinding(GLuint framebuffer) {
 ScopedFBOBinding::~ScopedFBOBinding() {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+}
+
+FFGLScreenQuad::~FFGLScreenQuad() {
+  if (vao != 0 || vbo != 0) ReportLiveHandle("FFGLScreenQuad");
+}
+
+FFGLScreenQuad::FFGLScreenQuad(FFGLScreenQuad&& other) noexcept
+    : vao(std::exchange(other.vao, 0)), vbo(std::exchange(other.vbo, 0)) {}
+
+FFGLScreenQuad& FFGLScreenQuad::operator=(FFGLScreenQuad&& other) noexcept {
+  if (this == &other) return *this;
+  if (vao != 0 || vbo != 0) ReportLiveHandle("FFGLScreenQuad");
+  vao = std::exchange(other.vao, 0);
+  vbo = std::exchange(other.vbo, 0);
+  return *this;
 }
 
 bool FFGLScreenQuad::Initialise() {
@@ -64,11 +77,30 @@ void FFGLScreenQuad::Release() {
   vao = 0;
 }
 
+FFGLFBO::~FFGLFBO() {
+  if (HoldsNames()) ReportLiveHandle("FFGLFBO");
+}
+
+FFGLFBO::FFGLFBO(FFGLFBO&& other) noexcept
+    : width(std::exchange(other.width, 0)),
+      height(std::exchange(other.height, 0)),
+      fbo(std::exchange(other.fbo, 0)),
+      texture(std::exchange(other.texture, 0)) {}
+
+FFGLFBO& FFGLFBO::operator=(FFGLFBO&& other) noexcept {
+  if (this == &other) return *this;
+  if (HoldsNames()) ReportLiveHandle("FFGLFBO");
+  width = std::exchange(other.width, 0);
+  height = std::exchange(other.height, 0);
+  fbo = std::exchange(other.fbo, 0);
+  texture = std::exchange(other.texture, 0);
+  return *this;
+}
+
 bool FFGLFBO::Create(int w, int h, GLenum format) {
   if (fbo != 0) return false;
   width = w;
   height = h;
-  internalFormat = format;
   glGenFramebuffers(1, &fbo);
   if (fbo == 0) {
     Release();
@@ -99,9 +131,8 @@ bool FFGLFBO::Create(int w, int h, GLenum format) {
 
 void FFGLFBO::Release() {
   if (texture != 0) glDeleteTextures(1, &texture);
-  if (renderbuffer != 0) glDeleteRenderbuffers(1, &renderbuffer);
   if (fbo != 0) glDeleteFramebuffers(1, &fbo);
-  texture = renderbuffer = fbo = 0;
+  texture = fbo = 0;
   width = height = 0;
 }
 

@@ -19,18 +19,6 @@ class ScopedTextureBinding {
   GLenum target;
 };
 
-// Binds a buffer; binds 0 again at scope end.
-class ScopedBufferBinding {
- public:
-  ScopedBufferBinding(GLenum target, GLuint buffer);
-  ~ScopedBufferBinding();
-  ScopedBufferBinding(const ScopedBufferBinding&) = delete;
-  ScopedBufferBinding& operator=(const ScopedBufferBinding&) = delete;
-
- private:
-  GLenum target;
-};
-
 // Binds a framebuffer for drawing and reading; puts the previous draw and
 // read bindings back at scope end.
 class ScopedFBOBinding {
@@ -46,12 +34,22 @@ class ScopedFBOBinding {
 };
 
 // Full-viewport quad: attribute 0 position (clip space), attribute 1 UV 0..1.
+// Move-only. Its GL objects are deleted by Release only; the destructor
+// reports a quad destroyed before it (see handle_check.h).
 class FFGLScreenQuad {
  public:
+  FFGLScreenQuad() = default;
+  ~FFGLScreenQuad();
+  FFGLScreenQuad(const FFGLScreenQuad&) = delete;
+  FFGLScreenQuad& operator=(const FFGLScreenQuad&) = delete;
+  // The moved-from quad is left empty; a quad assigned over while it still
+  // holds GL objects is reported as destroyed.
+  FFGLScreenQuad(FFGLScreenQuad&& other) noexcept;
+  FFGLScreenQuad& operator=(FFGLScreenQuad&& other) noexcept;
+
   bool Initialise();
   void Draw() const;
   void Release();
-  bool IsReady() const { return vao != 0; }
 
  private:
   GLuint vao = 0;
@@ -59,9 +57,20 @@ class FFGLScreenQuad {
 };
 
 // Render target: framebuffer + colour texture (RGBA8, RGBA16F, RGBA32F, R8),
-// linear filtering, clamp to edge.
+// linear filtering, clamp to edge. Move-only. Its GL objects are deleted by
+// Release only; the destructor reports a target destroyed before it (see
+// handle_check.h).
 class FFGLFBO {
  public:
+  FFGLFBO() = default;
+  ~FFGLFBO();
+  FFGLFBO(const FFGLFBO&) = delete;
+  FFGLFBO& operator=(const FFGLFBO&) = delete;
+  // The moved-from target is left empty; a target assigned over while it
+  // still holds GL objects is reported as destroyed.
+  FFGLFBO(FFGLFBO&& other) noexcept;
+  FFGLFBO& operator=(FFGLFBO&& other) noexcept;
+
   bool Create(int width, int height, GLenum internalFormat);
   void Release();
   bool IsValid() const { return fbo != 0; }
@@ -69,14 +78,13 @@ class FFGLFBO {
   GLuint GetTextureID() const { return texture; }
   int GetWidth() const { return width; }
   int GetHeight() const { return height; }
-  GLenum GetInternalFormat() const { return internalFormat; }
 
  private:
+  bool HoldsNames() const { return fbo != 0 || texture != 0; }
+
   int width = 0;
   int height = 0;
-  GLenum internalFormat = 0;
   GLuint fbo = 0;
-  GLuint renderbuffer = 0;
   GLuint texture = 0;
 };
 

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
-#include <mutex>
 
+#include "ffgl/handle_check.h"
+#include "ffgl/shared_cache.h"
 #include "platform/platform.h"
 
 namespace ffglex {
@@ -18,9 +19,8 @@ struct ProgramCacheEntry {
 
 namespace {
 
-std::mutex cacheMutex;
-std::vector<std::unique_ptr<ProgramCacheEntry>>& Cache() {
-  static std::vector<std::unique_ptr<ProgramCacheEntry>> cache;
+SharedCache<ProgramCacheEntry>& Cache() {
+  static SharedCache<ProgramCacheEntry> cache;
   return cache;
 }
 
@@ -89,9 +89,10 @@ GLuint CompileStage(GLenum stage, const std::string& text, const char* prefix) {
 
 }  // namespace
 
-size_t ProgramCacheSize() {
-  std::lock_guard<std::mutex> lock(cacheMutex);
-  return Cache().size();
+size_t ProgramCacheSize() { return Cache().size(); }
+
+FFGLShader::~FFGLShader() {
+  if (program != 0 || entry != nullptr) ReportLiveHandle("FFGLShader");
 }
 
 bool FFGLShader::Compile(const std::string& vertex, const std::string& fragment) {
@@ -104,17 +105,15 @@ bool FFGLShader::Compile(const std::string& vertex, const std::string& geometry,
   FreeGLResources();
   platform::GLContextHandle context = platform::currentGLContext();
   std::string key = MakeKey(vertex, geometry, fragment, varyings);
-  {
-    std::lock_guard<std::mutex> lock(cacheMutex);
-    for (auto& e : Cache()) {
-      if (e->context != context || !SameKey(e->key, key)) continue;
-      if (glIsProgram(e->program) != GL_TRUE) continue;  // deleted behind our back
-      ++e->refs;
-      entry = e.get();
-      program = e->program;
-      locations.clear();
-      return true;
-    }
+  ProgramCacheEntry* shared = Cache().share(context, [&key](const ProgramCacheEntry& e) {
+    // A program deleted behind our back is passed over.
+    return SameKey(e.key, key) && glIsProgram(e.program) == GL_TRUE;
+  });
+  if (shared != nullptr) {
+    entry = shared;
+    program = shared->program;
+    locations.clear();
+    return true;
   }
   if (!CompileLinked(vertex, geometry, fragment)) return false;
   auto fresh = std::make_unique<ProgramCacheEntry>();
@@ -122,9 +121,7 @@ bool FFGLShader::Compile(const std::string& vertex, const std::string& geometry,
   fresh->key = std::move(key);
   fresh->program = program;
   fresh->refs = 1;
-  entry = fresh.get();
-  std::lock_guard<std::mutex> lock(cacheMutex);
-  Cache().push_back(std::move(fresh));
+  entry = Cache().add(std::move(fresh));
   return true;
 }
 
@@ -184,19 +181,7 @@ void FFGLShader::FreeGLResources() {
     ProgramCacheEntry* held = entry;
     entry = nullptr;
     program = 0;
-    std::unique_ptr<ProgramCacheEntry> dead;
-    {
-      std::lock_guard<std::mutex> lock(cacheMutex);
-      if (--held->refs <= 0) {
-        auto& cache = Cache();
-        for (auto it = cache.begin(); it != cache.end(); ++it) {
-          if (it->get() != held) continue;
-          dead = std::move(*it);
-          cache.erase(it);
-          break;
-        }
-      }
-    }
+    const std::unique_ptr<ProgramCacheEntry> dead = Cache().drop(held);
     if (dead && glIsProgram(dead->program) == GL_TRUE) glDeleteProgram(dead->program);
   }
   DeleteLoose();

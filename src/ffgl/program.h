@@ -16,7 +16,7 @@ struct ProgramCacheEntry;
 class FFGLShader {
  public:
   FFGLShader() = default;
-  ~FFGLShader() = default;  // GL objects are released by FreeGLResources only
+  ~FFGLShader();  // GL objects are released by FreeGLResources only (handle_check.h)
   FFGLShader(const FFGLShader&) = delete;
   FFGLShader& operator=(const FFGLShader&) = delete;
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "ffgl/bindings.h"
 #include "fields/common_library.h"
 #include "framework/framework_params.h"
 #include "framework/shader_assembly.h"
@@ -89,6 +90,8 @@ namespace fields = kiln::fields;
 namespace {
 
 // Texture units of the main pass. Unit 1 is the resting active unit.
+static_assert(ffglex::kRestingUnit == fields::kRestingUnit,
+              "the bindings and the passes rest on one unit");
 constexpr int kInputUnit = 0;
 constexpr int kMaskUnit = 1;
 constexpr int kMotionUnit = 3;
@@ -322,18 +325,17 @@ void FXBase::runMainPass(const fields::InputView& input, Output output, const Fr
   }
 
   const fields::Size grid = maskPass.gridSize();
-  const bool withMotion = motionOwned;
   const GLuint reveal = motionOwned ? stabiliser.revealTexture() : 0;
-  const bool withInertia = genericInertia;
 
   // Every sampler points at its own unit, bound or not, so that none falls
   // back to unit 0 (the input).
-  shader.Set("inputTexture", kInputUnit);
-  shader.Set("maskField", kMaskUnit);
-  shader.Set("motionField", kMotionUnit);
-  shader.Set("physField", kPhysUnit);
-  shader.Set("revealField", kRevealUnit);
-  shader.Set("inertiaField", kInertiaUnit);
+  const ffglex::TextureBindings fieldInputs = {
+      {"inputTexture", kInputUnit, input.texture},
+      {"maskField", kMaskUnit, maskPass.latest().GetTextureID()},
+      {"physField", kPhysUnit, physicsPass.latest().GetTextureID()},
+      {"motionField", kMotionUnit, motionPass.latest().GetTextureID(), motionOwned},
+      {"revealField", kRevealUnit, reveal, reveal != 0},
+      {"inertiaField", kInertiaUnit, bodySpring.latest().GetTextureID(), genericInertia}};
   shader.Set("maxUV", input.maxU, input.maxV);
   shader.Set("fieldTexel", 1.0f / grid.width, 1.0f / grid.height);
   const bool beatArrived = GetBeatInfoCount() != beatInfoSeen;
@@ -341,24 +343,13 @@ void FXBase::runMainPass(const fields::InputView& input, Output output, const Fr
   shader.Set("beatClock",
              beatClock.advance(beatArrived, GetBarPhase(), GetClock().time, GetClock().deltaTime));
 
-  fields::bindUnits({{kInputUnit, input.texture},
-                     {kMaskUnit, maskPass.latest().GetTextureID()},
-                     {kPhysUnit, physicsPass.latest().GetTextureID()}});
-  if (withMotion) fields::bindUnits({{kMotionUnit, motionPass.latest().GetTextureID()}});
-  if (reveal != 0) fields::bindUnits({{kRevealUnit, reveal}});
-  if (withInertia) fields::bindUnits({{kInertiaUnit, bodySpring.latest().GetTextureID()}});
-
-  if (brandOn) bindBrand(shader.GetGLID());
-  beforeDraw();
-  quad.Draw();
-  afterDraw();
-  if (brandOn) unbindBrand();
-
-  fields::unbindUnits({kPhysUnit});
-  if (reveal != 0) fields::unbindUnits({kRevealUnit});
-  if (withInertia) fields::unbindUnits({kInertiaUnit});
-  if (withMotion) fields::unbindUnits({kMotionUnit});
-  fields::unbindUnits({kMaskUnit, kInputUnit});
+  fieldInputs.draw(shader, [&] {
+    if (brandOn) bindBrand(shader.GetGLID());
+    beforeDraw();
+    quad.Draw();
+    afterDraw();
+    if (brandOn) unbindBrand();
+  });
   glUseProgram(0);
 
   offscreen.reset();

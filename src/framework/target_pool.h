@@ -14,11 +14,12 @@ struct PooledTarget;
 
 // One user's reference into the pool. GL objects behind it are released only
 // through release(); the destructor touches no GL object, so a slot that is
-// destroyed while holding a target leaves its reference behind.
+// destroyed while holding a target leaves its reference behind (and reports
+// it, see ffgl/handle_check.h).
 class TargetPoolSlot {
  public:
   TargetPoolSlot() = default;
-  ~TargetPoolSlot() = default;
+  ~TargetPoolSlot();
   TargetPoolSlot(const TargetPoolSlot&) = delete;
   TargetPoolSlot& operator=(const TargetPoolSlot&) = delete;
 
