@@ -13,6 +13,7 @@
 #include "brand/logo_files.h"
 #include "fonts/family_folders.h"
 #include "fonts/font_catalogue.h"
+#include "framework/main_pass_units.h"
 #include "platform/platform.h"
 
 namespace param = kiln::brand::param;
@@ -47,9 +48,6 @@ void Branded<Base>::Clean() {
 template <class Base>
 void Branded<Base>::registerBrandParams(const char* textParamName, const char* defaultText,
                                         bool withFont, int defaultPlacement, int defaultFont) {
-  using ffglqs::ParamFile;
-  using ffglqs::ParamOption;
-  using ffglqs::ParamRange;
   using ffglqs::ParamText;
 
   this->brandOn = true;
@@ -60,24 +58,28 @@ void Branded<Base>::registerBrandParams(const char* textParamName, const char* d
     this->AddParam(ParamText::Create(brandTextParam, defaultText != nullptr ? defaultText : ""));
   }
 
-  if (withFont && this->GetParam(std::string(param::kFont)) == nullptr) {
+  const ffglqs::ParamSpec& fontSpec = param::spec(param::Id::Font);
+  if (withFont && this->FindParamIndex(fontSpec.name) < 0) {
     std::vector<std::string> labels = kiln::brand::fontOptionLabels();
     const int fontDefault = kiln::brand::brandFontDefault(defaultFont, labels.size());
-    auto font = ParamOption::Create(param::kFont, std::move(labels), fontDefault);
+    auto font = ffglqs::MakeOption(fontSpec, std::move(labels), fontDefault);
     if (!textSources.empty()) font->SetGroup(param::kTextGroup);
     this->AddParam(std::move(font));
   }
 
-  const size_t firstLogoParam = this->GetParams().size();
-  this->AddParam(ParamFile::Create(param::kLogo, param::logoExtensions()));
-  this->AddParam(
-      ParamOption::Create(param::kLogoPlace, param::logoPlaceLabels(), defaultPlacement));
-  this->AddParam(ParamRange::Create(param::kLogoSize, 1.0f, 0.1f, 4.0f));
-  this->AddParam(ParamRange::Create(param::kLogoX, 0.0f, -0.5f, 0.5f));
-  this->AddParam(ParamRange::Create(param::kLogoY, 0.0f, -0.5f, 0.5f));
-  this->AddParam(ParamRange::Create(param::kLogoOpacity, 1.0f, 0.0f, 1.0f));
-  const auto& list = this->GetParams();
-  for (size_t i = firstLogoParam; i < list.size(); ++i) list[i]->SetGroup(param::kLogoGroup);
+  for (size_t i = static_cast<size_t>(param::Id::Logo); i < std::size(param::kTable); ++i) {
+    const ffglqs::ParamSpec& spec = param::kTable[i];
+    this->AddParam(i == static_cast<size_t>(param::Id::LogoPlace)
+                       ? ffglqs::MakeOption(spec, spec.labels.strings(), defaultPlacement)
+                       : ffglqs::MakeParam(spec));
+  }
+  brandParamAt = this->FindParamIndices(param::kTable);
+}
+
+template <class Base>
+float Branded<Base>::brandValue(kiln::brand::param::Id id) const {
+  return this->GetUsableValueAt(brandParamAt[static_cast<size_t>(id)],
+                                kiln::brand::param::spec(id).defaultValue);
 }
 
 template <class Base>
@@ -105,6 +107,7 @@ void Branded<Base>::collectBrandLines(std::vector<std::string>& lines) {
 template <class Base>
 void Branded<Base>::releaseBrandGL() {
   brandTextTexture.releaseStrip();
+  brandLocations = BrandLocations();
   kiln::brand::releaseLogo(logo);
   hasLogo = false;
   lastLogoPath.clear();
@@ -115,7 +118,8 @@ void Branded<Base>::releaseBrandGL() {
 
 template <class Base>
 void Branded<Base>::refreshLogo() {
-  const auto logoParam = this->GetParam(std::string(param::kLogo));
+  const ffglqs::Param* logoParam =
+      this->GetParam(static_cast<unsigned>(brandParamAt[static_cast<size_t>(param::Id::Logo)]));
   const std::string request = (logoParam != nullptr && logoParam->IsText())
                                   ? kiln::brand::normaliseLogoPath(logoParam->GetText())
                                   : std::string();
@@ -139,6 +143,21 @@ void Branded<Base>::refreshLogo() {
 }
 
 template <class Base>
+const typename Branded<Base>::BrandLocations& Branded<Base>::brandLocationsOf(GLuint program) {
+  if (program != brandLocations.program) {
+    const auto find = [program](const char* name) { return glGetUniformLocation(program, name); };
+    brandLocations.program = program;
+    brandLocations.brandTex = find("brandTex");
+    brandLocations.brandLogo = find("brandLogo");
+    brandLocations.brandRow = find("brandRow");
+    brandLocations.brandLines = find("brandLines");
+    brandLocations.brandLogoInfo = find("brandLogoInfo");
+    brandLocations.brandLogoPos = find("brandLogoPos");
+  }
+  return brandLocations;
+}
+
+template <class Base>
 void Branded<Base>::bindBrand(GLuint program) {
   using namespace kiln::brand;
   std::vector<std::string> lines;
@@ -151,8 +170,8 @@ void Branded<Base>::bindBrand(GLuint program) {
   for (std::string& line : lines) expandBrandTokens(line, clockTexts);
 
   const auto& catalogue = kiln::fonts::fontCatalogue();
-  const size_t fontIndex = kiln::fonts::resolveFontIndex(
-      this->GetUsableValue(std::string(param::kFont), 0.0f), catalogue.size());
+  const size_t fontIndex =
+      kiln::fonts::resolveFontIndex(brandValue(param::Id::Font), catalogue.size());
 
   brandTextTexture.ensureStrip(kBrandStripWidth, kBrandRowHeight, kMaxBrandLines);
   std::array<float, 4 * kMaxBrandLines> rows{};
@@ -167,40 +186,39 @@ void Branded<Base>::bindBrand(GLuint program) {
 
   refreshLogo();
 
-  const auto uniform = [program](const char* name) { return glGetUniformLocation(program, name); };
-  glActiveTexture(GL_TEXTURE0 + kBrandTextUnit);
+  namespace unit = kiln::framework::unit;
+  const BrandLocations& at = brandLocationsOf(program);
+  glActiveTexture(unit::texture(unit::kBrandText));
   glBindTexture(GL_TEXTURE_2D, brandTextTexture.texture());
-  glUniform1i(uniform("brandTex"), kBrandTextUnit);
-  glActiveTexture(GL_TEXTURE0 + kLogoTextureUnit);
+  glUniform1i(at.brandTex, unit::kBrandText);
+  glActiveTexture(unit::texture(unit::kLogo));
   glBindTexture(GL_TEXTURE_2D, logo != nullptr ? logo->texture : 0);
-  glUniform1i(uniform("brandLogo"), kLogoTextureUnit);
-  glActiveTexture(GL_TEXTURE1);
+  glUniform1i(at.brandLogo, unit::kLogo);
+  glActiveTexture(unit::texture(kiln::fields::kRestingUnit));
 
-  glUniform4fv(uniform("brandRow"), kMaxBrandLines, rows.data());
-  glUniform1i(uniform("brandLines"), static_cast<GLint>(lines.size()));
+  glUniform4fv(at.brandRow, kMaxBrandLines, rows.data());
+  glUniform1i(at.brandLines, static_cast<GLint>(lines.size()));
 
-  const auto value = [this](const char* name, float fallback) {
-    return this->GetUsableValue(std::string(name), fallback);
-  };
   LogoSettings settings;
-  settings.place = static_cast<float>(std::lround(value(param::kLogoPlace, 0.0f)));
-  settings.size = value(param::kLogoSize, 1.0f);
-  settings.x = value(param::kLogoX, 0.0f);
-  settings.y = value(param::kLogoY, 0.0f);
-  settings.opacity = value(param::kLogoOpacity, 1.0f);
+  settings.place = static_cast<float>(std::lround(brandValue(param::Id::LogoPlace)));
+  settings.size = brandValue(param::Id::LogoSize);
+  settings.x = brandValue(param::Id::LogoX);
+  settings.y = brandValue(param::Id::LogoY);
+  settings.opacity = brandValue(param::Id::LogoOpacity);
   const std::array<float, 4> info = brandLogoInfo(hasLogo, logoAspect, settings);
   const std::array<float, 4> pos = brandLogoPos(logoTexHeight, settings);
-  glUniform4fv(uniform("brandLogoInfo"), 1, info.data());
-  glUniform4fv(uniform("brandLogoPos"), 1, pos.data());
+  glUniform4fv(at.brandLogoInfo, 1, info.data());
+  glUniform4fv(at.brandLogoPos, 1, pos.data());
 }
 
 template <class Base>
 void Branded<Base>::unbindBrand() {
-  glActiveTexture(GL_TEXTURE0 + kiln::brand::kBrandTextUnit);
+  namespace unit = kiln::framework::unit;
+  glActiveTexture(unit::texture(unit::kBrandText));
   glBindTexture(GL_TEXTURE_2D, 0);
-  glActiveTexture(GL_TEXTURE0 + kiln::brand::kLogoTextureUnit);
+  glActiveTexture(unit::texture(unit::kLogo));
   glBindTexture(GL_TEXTURE_2D, 0);
-  glActiveTexture(GL_TEXTURE1);
+  glActiveTexture(unit::texture(kiln::fields::kRestingUnit));
 }
 
 template class Branded<FXBase>;

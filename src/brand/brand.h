@@ -5,12 +5,15 @@
 // Instantiated for FXBase only.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "brand/brand_params.h"
 #include "framework/fx_base.h"
 #include "text/text_strip.h"
 
@@ -79,8 +82,28 @@ class Branded : public Base {
   // texture when the file or its stamp changed. Needs the GL context.
   void refreshLogo();
 
+  // The usable value of a brand parameter; its table default when it was
+  // not declared.
+  float brandValue(kiln::brand::param::Id id) const;
+
   kiln::brand::BrandSources brandSources = kiln::brand::BrandSources::system();
 
+ private:
+  // The brand uniforms' locations in the main program, looked up once per
+  // program (the main program changes only with a new GL initialise).
+  struct BrandLocations {
+    GLuint program = 0;
+    GLint brandTex = -1, brandLogo = -1, brandRow = -1, brandLines = -1;
+    GLint brandLogoInfo = -1, brandLogoPos = -1;
+  };
+  const BrandLocations& brandLocationsOf(GLuint program);
+  BrandLocations brandLocations;
+
+ protected:
+  // Where each brand parameter sits in the list (-1: not declared; "Font"
+  // may be the effect's own), resolved at registration.
+  std::array<int, static_cast<size_t>(kiln::brand::param::Id::Count)> brandParamAt = {
+      -1, -1, -1, -1, -1, -1, -1};
   std::string brandTextParam;  // feeds the lines when textSources is empty
   std::vector<kiln::brand::TextLineSource> textSources;
   kiln::text::TextStrip brandTextTexture;    // one brand line per row

@@ -1,9 +1,11 @@
-// Names and entries of the brand layer's host parameters. Each name is also
+// The brand layer's host parameters, in declaration order. Each name is also
 // the float uniform of the same name in the main shader.
 #pragma once
 
-#include <string>
-#include <vector>
+#include <cstddef>
+#include <iterator>
+
+#include "ffgl/param_table.h"
 
 namespace kiln::brand::param {
 
@@ -19,10 +21,7 @@ inline constexpr const char* kLogoGroup = "Logo";
 inline constexpr const char* kTextGroup = "Text";
 
 // File types the "Logo" parameter offers, in this order.
-inline const std::vector<std::string>& logoExtensions() {
-  static const std::vector<std::string> list = {"png", "jpg", "jpeg", "bmp", "tga", "gif"};
-  return list;
-}
+inline constexpr const char* kLogoExtensions[] = {"png", "jpg", "jpeg", "bmp", "tga", "gif"};
 
 // "Logo_Place" entries: 0 and 1 draw no screen logo, 2..6 anchor it.
 enum LogoPlace {
@@ -34,10 +33,27 @@ enum LogoPlace {
   kPlaceBottomRight = 5,
   kPlaceCenter = 6,
 };
-inline const std::vector<std::string>& logoPlaceLabels() {
-  static const std::vector<std::string> list = {
-      "Off", "With Text", "Top Left", "Top Right", "Bottom Left", "Bottom Right", "Center"};
-  return list;
-}
+inline constexpr const char* kLogoPlaceLabels[] = {
+    "Off", "With Text", "Top Left", "Top Right", "Bottom Left", "Bottom Right", "Center"};
+
+// Positions in kTable.
+enum class Id { Font, Logo, LogoPlace, LogoSize, LogoX, LogoY, LogoOpacity, Count };
+
+// "Font" is declared only when the effect asks for it and has none of its
+// own; its entries are the font catalogue's and its default entry, like the
+// default of "Logo_Place", is the effect's choice at registration. The
+// defaults given here are the readings when the parameter is absent.
+inline constexpr ffglqs::ParamSpec kTable[] = {
+    ffglqs::OptionSpec(kFont, {}, 0),
+    ffglqs::FileSpec(kLogo, kLogoExtensions, kLogoGroup),
+    ffglqs::OptionSpec(kLogoPlace, kLogoPlaceLabels, kPlaceOff, kLogoGroup),
+    ffglqs::RangeSpec(kLogoSize, 1.0f, 0.1f, 4.0f, kLogoGroup),
+    ffglqs::RangeSpec(kLogoX, 0.0f, -0.5f, 0.5f, kLogoGroup),
+    ffglqs::RangeSpec(kLogoY, 0.0f, -0.5f, 0.5f, kLogoGroup),
+    ffglqs::RangeSpec(kLogoOpacity, 1.0f, 0.0f, 1.0f, kLogoGroup),
+};
+static_assert(std::size(kTable) == static_cast<size_t>(Id::Count));
+
+constexpr const ffglqs::ParamSpec& spec(Id id) { return kTable[static_cast<size_t>(id)]; }
 
 }  // namespace kiln::brand::param

@@ -4,25 +4,28 @@
 #include <array>
 #include <cstdint>
 
+#include "brand/brand_params.h"
+
 namespace kiln::brand {
 
 inline constexpr int kMaxBrandLines = 16;
 inline constexpr int kBrandStripWidth = 2048;
 inline constexpr int kBrandRowHeight = 64;
-inline constexpr int kBrandTextUnit = 14;
 
 // brandRow entry of a line drawn `width` pixels wide into row `row`: used
 // texture width (1/2048 for an empty line), the row's top and bottom v, and
 // the length in line heights (0 for an empty line).
 std::array<float, 4> brandRowEntry(int row, float width);
 
-// The logo parameters as read this frame (defaults stand in for missing ones).
+// The logo parameters as read this frame (the table's defaults stand in for
+// missing ones).
 struct LogoSettings {
-  float place = 0;  // "Logo_Place", rounded half away from zero
-  float size = 1;
-  float x = 0;
-  float y = 0;
-  float opacity = 1;
+  // "Logo_Place", rounded half away from zero
+  float place = param::spec(param::Id::LogoPlace).defaultValue;
+  float size = param::spec(param::Id::LogoSize).defaultValue;
+  float x = param::spec(param::Id::LogoX).defaultValue;
+  float y = param::spec(param::Id::LogoY).defaultValue;
+  float opacity = param::spec(param::Id::LogoOpacity).defaultValue;
 };
 
 // brandLogoInfo: loaded flag, aspect, placement, opacity.

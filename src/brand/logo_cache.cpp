@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "framework/main_pass_units.h"
 #include "platform/platform.h"
 
 namespace kiln::brand {
@@ -23,7 +24,7 @@ LogoTextureCache& logoTextureCache() {
 
 GLuint uploadLogoTexture(const uint8_t* pixels, int width, int height) {
   GLuint texture = 0;
-  glActiveTexture(GL_TEXTURE0 + kLogoTextureUnit);
+  glActiveTexture(framework::unit::texture(framework::unit::kLogo));
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
   GLint alignment = 4;
@@ -37,7 +38,7 @@ GLuint uploadLogoTexture(const uint8_t* pixels, int width, int height) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindTexture(GL_TEXTURE_2D, 0);
-  glActiveTexture(GL_TEXTURE1);
+  glActiveTexture(framework::unit::texture(fields::kRestingUnit));
   return texture;
 }
 

@@ -13,8 +13,6 @@
 
 namespace kiln::brand {
 
-inline constexpr int kLogoTextureUnit = 13;
-
 struct LogoTexture {
   void* context = nullptr;  // the GL context current when the record was made
   std::string path;         // resolved file; "" when none was found
@@ -34,8 +32,8 @@ using LogoTextureCache = ffglex::SharedCache<LogoTexture>;
 LogoTextureCache& logoTextureCache();
 
 // Uploads premultiplied RGBA8 texels (top row first) to a new mipmapped
-// texture on unit 13 (trilinear, clamped), unbinds it there and leaves unit 1
-// active. Saves and restores the unpack alignment.
+// texture on the logo unit (trilinear, clamped), unbinds it there and leaves the
+// resting unit active. Saves and restores the unpack alignment.
 GLuint uploadLogoTexture(const uint8_t* pixels, int width, int height);
 
 // The texture half of a logo refresh, in the current GL context: the shared

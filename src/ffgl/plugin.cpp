@@ -31,6 +31,17 @@ float Plugin::GetUsableValue(const std::string& name, float fallback) const {
   return p ? p->GetUsableValue() : fallback;
 }
 
+int Plugin::FindParamIndex(const char* name) const {
+  for (size_t i = 0; i < params.size(); ++i)
+    if (params[i]->GetName() == name) return static_cast<int>(i);
+  return -1;
+}
+
+float Plugin::GetUsableValueAt(int index, float fallback) const {
+  if (index < 0 || static_cast<size_t>(index) >= params.size()) return fallback;
+  return params[static_cast<size_t>(index)]->GetUsableValue();
+}
+
 void Plugin::AddParam(std::shared_ptr<Param> param) { params.push_back(std::move(param)); }
 
 FFResult Plugin::SetFloatParameter(unsigned index, float value) {
@@ -80,7 +91,12 @@ std::string Plugin::BuildMainFragmentText() const {
 FFResult Plugin::InitGL(const FFGLViewportStruct* vp) {
   if (vp == nullptr) return FF_FAIL;
   if (!shader.Compile(ffglex::EffectVertexShader(), BuildMainFragmentText()) ||
-      !quad.Initialise() || Init() != FF_SUCCESS) {
+      !quad.Initialise()) {
+    DeInitGL();
+    return FF_FAIL;
+  }
+  FindFrameUniforms();
+  if (Init() != FF_SUCCESS) {
     DeInitGL();
     return FF_FAIL;
   }
@@ -88,8 +104,23 @@ FFResult Plugin::InitGL(const FFGLViewportStruct* vp) {
   return FF_SUCCESS;
 }
 
+void Plugin::FindFrameUniforms() {
+  const GLuint program = shader.GetGLID();
+  const auto find = [program](const char* name) { return glGetUniformLocation(program, name); };
+  frameUniforms.time = find("time");
+  frameUniforms.deltaTime = find("deltaTime");
+  frameUniforms.frame = find("frame");
+  frameUniforms.resolution = find("resolution");
+  frameUniforms.bpm = find("bpm");
+  frameUniforms.phase = find("phase");
+  paramUniforms.resize(params.size());
+  for (size_t i = 0; i < params.size(); ++i) paramUniforms[i] = find(params[i]->GetName().c_str());
+}
+
 FFResult Plugin::DeInitGL() {
   shader.FreeGLResources();
+  frameUniforms = FrameUniforms();
+  paramUniforms.clear();
   quad.Release();
   Clean();
   return FF_SUCCESS;
@@ -99,14 +130,16 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* pGL) {
   clock.Update(HostTimeClockEnabled(), hostTime, platform::wallClockNanos());
   if (!shader.IsReady()) return FF_FAIL;
   shader.Use();
-  shader.Set("time", clock.time);
-  shader.Set("deltaTime", clock.deltaTime);
-  shader.Set("frame", static_cast<int>(clock.frame));
-  shader.Set("resolution", static_cast<float>(viewport.width), static_cast<float>(viewport.height));
-  shader.Set("bpm", bpm);
-  shader.Set("phase", barPhase);
+  glUniform1f(frameUniforms.time, clock.time);
+  glUniform1f(frameUniforms.deltaTime, clock.deltaTime);
+  glUniform1i(frameUniforms.frame, static_cast<int>(clock.frame));
+  glUniform2f(frameUniforms.resolution, static_cast<float>(viewport.width),
+              static_cast<float>(viewport.height));
+  glUniform1f(frameUniforms.bpm, bpm);
+  glUniform1f(frameUniforms.phase, barPhase);
   // The shaders see every value inside its declared range.
-  for (const auto& p : params) shader.Set(p->GetName().c_str(), p->GetUsableValue());
+  for (size_t i = 0; i < params.size() && i < paramUniforms.size(); ++i)
+    glUniform1f(paramUniforms[i], params[i]->GetUsableValue());
   Update();
   FFResult result = Render(pGL);
   glUseProgram(0);

@@ -3,6 +3,8 @@
 // fragment code), the instance clock and the frame hooks.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "ffgl/clock.h"
 #include "ffgl/ffglex.h"
+#include "ffgl/param_table.h"
 #include "ffgl/params.h"
 #include "ffgl/plugin_base.h"
 #include "ffgl/program.h"
@@ -38,6 +41,19 @@ class Plugin : public CFFGLPlugin {
   // The value a frame uses: the named parameter's value clamped to its
   // declared range, or the fallback when there is no such parameter.
   float GetUsableValue(const std::string& name, float fallback) const;
+  // Position of the named parameter in the list, or -1 when absent. A
+  // parameter's position never changes once declared, so per-frame readers
+  // resolve it once, after registration, and read by position.
+  int FindParamIndex(const char* name) const;
+  template <size_t N>
+  std::array<int, N> FindParamIndices(const ParamSpec (&table)[N]) const {
+    std::array<int, N> at{};
+    for (size_t i = 0; i < N; ++i) at[i] = FindParamIndex(table[i].name);
+    return at;
+  }
+  // The value a frame uses of the parameter at `index` (clamped to its
+  // range), or the fallback when the index is -1 or outside the list.
+  float GetUsableValueAt(int index, float fallback) const;
   const std::vector<std::shared_ptr<Param>>& GetParams() const { return params; }
 
   const InstanceClock& GetClock() const { return clock; }
@@ -65,6 +81,16 @@ class Plugin : public CFFGLPlugin {
   ffglex::FFGLScreenQuad quad;
 
  private:
+  // Locations in the main program of the uniforms every frame sets, looked
+  // up once after it is compiled: the standard ones and one per parameter,
+  // in list order.
+  struct FrameUniforms {
+    GLint time = -1, deltaTime = -1, frame = -1, resolution = -1, bpm = -1, phase = -1;
+  };
+  void FindFrameUniforms();
+  FrameUniforms frameUniforms;
+  std::vector<GLint> paramUniforms;
+
   std::vector<std::shared_ptr<Param>> params;
   std::string fragmentCode;
   InstanceClock clock;

@@ -1,6 +1,11 @@
-// Names of the framework's host parameters. Each name is also the float
-// uniform of the same name in the main shader.
+// The framework's host parameters, in declaration order. Each name is also
+// the float uniform of the same name in the main shader.
 #pragma once
+
+#include <cstddef>
+#include <iterator>
+
+#include "ffgl/param_table.h"
 
 namespace kiln::framework::param {
 
@@ -30,5 +35,57 @@ inline constexpr int kMaterialNone = 0;
 inline constexpr int kMaterialAuto = 1;
 inline constexpr int kMaterialFirstPreset = 2;
 inline constexpr int kDebrisPresetCount = 10;
+
+inline constexpr const char* kMotionModeLabels[] = {"No Motion", "Motion"};
+inline constexpr const char* kMaterialLabels[] = {"None",       "Auto",   "Fragment",  "Solid",
+                                                  "Leaf Paper", "Water",  "Viscous",   "Gas Fire",
+                                                  "Light",      "Sparks", "Sand Dust", "Digital"};
+inline constexpr const char* kScopeLabels[] = {"Full Frame", "Person"};
+inline constexpr const char* kMaskSourceLabels[] = {"Alpha (KilnAlpha)", "Luma Key"};
+inline constexpr const char* kRenderScaleLabels[] = {"Auto", "Full", "75%", "50%"};
+
+// Positions in kTable. The first four are declared only when the framework
+// owns the motion parameters, "Studio_3D" only with the 3D setting.
+enum class Id {
+  MotionMode,
+  Motion,
+  MotionSens,
+  MotionDecay,
+  Studio3D,
+  Debris,
+  Collide,
+  Ground,
+  Material,
+  EdgeSmooth,
+  Inertia,
+  Scope,
+  MaskSource,
+  LumaKey,
+  RenderScale,
+  Count
+};
+
+// "Scope" and "Mask_Source" give the defaults of the default mask setting 0;
+// registration changes them for the other settings.
+inline constexpr ffglqs::ParamSpec kTable[] = {
+    ffglqs::OptionSpec(kMotionMode, kMotionModeLabels, kNoMotion),
+    ffglqs::RangeSpec(kMotion, 1.0f, 0.0f, 1.0f),
+    ffglqs::RangeSpec(kMotionSens, 0.6f, 0.0f, 1.0f),
+    ffglqs::RangeSpec(kMotionDecay, 0.92f, 0.0f, 0.99f),
+    ffglqs::RangeSpec(kStudio3D, 0.0f, 0.0f, 1.0f),
+    ffglqs::RangeSpec(kDebris, 0.35f, 0.0f, 1.0f),
+    ffglqs::RangeSpec(kCollide, 1.0f, 0.0f, 1.0f),
+    ffglqs::RangeSpec(kGround, 1.0f, 0.0f, 1.0f),
+    ffglqs::OptionSpec(kMaterial, kMaterialLabels, kMaterialNone),
+    ffglqs::RangeSpec(kEdgeSmooth, 0.8f, 0.0f, 1.0f),
+    ffglqs::RangeSpec(kInertia, 1.0f, 0.0f, 2.0f),
+    ffglqs::OptionSpec(kScope, kScopeLabels, kScopePerson),
+    ffglqs::OptionSpec(kMaskSource, kMaskSourceLabels, kMaskAlpha),
+    ffglqs::RangeSpec(kLumaKey, 0.12f, 0.0f, 1.0f),
+    ffglqs::OptionSpec(kRenderScale, kRenderScaleLabels, kScaleAuto),
+};
+static_assert(std::size(kTable) == static_cast<size_t>(Id::Count));
+
+constexpr const ffglqs::ParamSpec& spec(Id id) { return kTable[static_cast<size_t>(id)]; }
 
 }  // namespace kiln::framework::param

@@ -8,10 +8,12 @@
 #include "ffgl/bindings.h"
 #include "fields/common_library.h"
 #include "framework/framework_params.h"
+#include "framework/main_pass_units.h"
 #include "framework/shader_assembly.h"
 
 namespace fw = kiln::framework;
 namespace param = kiln::framework::param;
+namespace unit = kiln::framework::unit;
 
 namespace {
 
@@ -29,6 +31,7 @@ bool readsInertiaItself(const std::string& source) {
 }  // namespace
 
 FXBase::FXBase() {
+  paramAt.fill(-1);
   SetMinInputs(1);
   SetMaxInputs(1);
 }
@@ -36,41 +39,30 @@ FXBase::FXBase() {
 FXBase::~FXBase() = default;
 
 void FXBase::registerEffect(const std::string& source, bool make3D, int preset, int defaultMask) {
-  using ffglqs::ParamOption;
-  using ffglqs::ParamRange;
-
   debrisPreset = std::clamp(preset, 0, param::kDebrisPresetCount - 1);
 
-  motionOwned = GetParam(std::string(param::kMotionSens)) == nullptr;
+  motionOwned = FindParamIndex(param::kMotionSens) < 0;
   if (motionOwned) {
-    AddParam(ParamOption::Create(param::kMotionMode, {"No Motion", "Motion"}, param::kNoMotion));
-    AddParam(ParamRange::Create(param::kMotion, 1.0f, 0.0f, 1.0f));
-    AddParam(ParamRange::Create(param::kMotionSens, 0.6f, 0.0f, 1.0f));
-    AddParam(ParamRange::Create(param::kMotionDecay, 0.92f, 0.0f, 0.99f));
+    for (param::Id id :
+         {param::Id::MotionMode, param::Id::Motion, param::Id::MotionSens, param::Id::MotionDecay})
+      AddParam(ffglqs::MakeParam(param::spec(id)));
   }
 
   genericInertia = !readsInertiaItself(source);
 
-  if (make3D) AddParam(ParamRange::Create(param::kStudio3D, 0.0f, 0.0f, 1.0f));
+  if (make3D) AddParam(ffglqs::MakeParam(param::spec(param::Id::Studio3D)));
 
+  // The table's "Scope" and "Mask_Source" defaults are those of setting 0.
   if (defaultMask < 0 || defaultMask > 2) defaultMask = 0;
-  const int scopeDefault = defaultMask == 2 ? param::kScopeFullFrame : param::kScopePerson;
-  const int maskDefault = defaultMask == 1 ? param::kMaskLumaKey : param::kMaskAlpha;
-
-  AddParam(ParamRange::Create(param::kDebris, 0.35f, 0.0f, 1.0f));
-  AddParam(ParamRange::Create(param::kCollide, 1.0f, 0.0f, 1.0f));
-  AddParam(ParamRange::Create(param::kGround, 1.0f, 0.0f, 1.0f));
-  AddParam(ParamOption::Create(param::kMaterial,
-                               {"None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water",
-                                "Viscous", "Gas Fire", "Light", "Sparks", "Sand Dust", "Digital"},
-                               param::kMaterialNone));
-  AddParam(ParamRange::Create(param::kEdgeSmooth, 0.8f, 0.0f, 1.0f));
-  AddParam(ParamRange::Create(param::kInertia, 1.0f, 0.0f, 2.0f));
-  AddParam(ParamOption::Create(param::kScope, {"Full Frame", "Person"}, scopeDefault));
-  AddParam(ParamOption::Create(param::kMaskSource, {"Alpha (KilnAlpha)", "Luma Key"}, maskDefault));
-  AddParam(ParamRange::Create(param::kLumaKey, 0.12f, 0.0f, 1.0f));
-  AddParam(
-      ParamOption::Create(param::kRenderScale, {"Auto", "Full", "75%", "50%"}, param::kScaleAuto));
+  for (size_t i = static_cast<size_t>(param::Id::Debris); i < std::size(param::kTable); ++i) {
+    ffglqs::ParamSpec spec = param::kTable[i];
+    if (defaultMask == 2 && i == static_cast<size_t>(param::Id::Scope))
+      spec.defaultValue = static_cast<float>(param::kScopeFullFrame);
+    if (defaultMask == 1 && i == static_cast<size_t>(param::Id::MaskSource))
+      spec.defaultValue = static_cast<float>(param::kMaskLumaKey);
+    AddParam(ffglqs::MakeParam(spec));
+  }
+  paramAt = FindParamIndices(param::kTable);
 
   for (const auto& p : GetParams()) p->SetDisplayName(displayNameOf(p->GetName()));
 
@@ -89,15 +81,8 @@ namespace fields = kiln::fields;
 
 namespace {
 
-// Texture units of the main pass. Unit 1 is the resting active unit.
 static_assert(ffglex::kRestingUnit == fields::kRestingUnit,
               "the bindings and the passes rest on one unit");
-constexpr int kInputUnit = 0;
-constexpr int kMaskUnit = 1;
-constexpr int kMotionUnit = 3;
-constexpr int kPhysUnit = 5;
-constexpr int kRevealUnit = 6;
-constexpr int kInertiaUnit = 15;
 
 // The first input of the frame, or null when there is none to read: no
 // record, no texture name, or an allocated size of 0 (which would leave the
@@ -116,13 +101,13 @@ const FFGLTextureStruct* firstInput(const ProcessOpenGLStruct* pGL) {
 // Everything a frame reads from the parameters and the host, once.
 struct FXBase::FrameSettings {
   fields::MaskMode maskMode = fields::MaskMode::kAlpha;
-  float lumaKey = 0.12f;
-  float edgeSmooth = 0.8f;
+  float lumaKey = 0.0f;
+  float edgeSmooth = 0.0f;
   bool scopePerson = true;
   bool revealWish = false;
-  float motionSens = 0.6f;
-  float motionDecay = 0.92f;
-  float inertia = 1.0f;
+  float motionSens = param::spec(param::Id::MotionSens).defaultValue;
+  float motionDecay = param::spec(param::Id::MotionDecay).defaultValue;
+  float inertia = 0.0f;
   bool debrisWish = false;
   int renderScaleEntry = param::kScaleAuto;
 
@@ -131,33 +116,29 @@ struct FXBase::FrameSettings {
   fields::Size internal;
 };
 
-float FXBase::paramValue(const char* name, float fallback) const {
-  return GetUsableValue(std::string(name), fallback);
+float FXBase::paramValue(param::Id id) const {
+  return GetUsableValueAt(paramAt[static_cast<size_t>(id)], param::spec(id).defaultValue);
 }
 
 FXBase::FrameSettings FXBase::readSettings() const {
+  using param::Id;
   FrameSettings s;
-  const float scope = paramValue(param::kScope, param::kScopePerson);
-  s.scopePerson = scope >= 0.5f;
-  const bool lumaKeyed =
-      std::lround(paramValue(param::kMaskSource, param::kMaskAlpha)) == param::kMaskLumaKey;
+  s.scopePerson = paramValue(Id::Scope) >= 0.5f;
+  const bool lumaKeyed = std::lround(paramValue(Id::MaskSource)) == param::kMaskLumaKey;
   s.maskMode = !s.scopePerson ? fields::MaskMode::kFullFrame
                : lumaKeyed    ? fields::MaskMode::kLumaKey
                               : fields::MaskMode::kAlpha;
-  s.lumaKey = paramValue(param::kLumaKey, 0.12f);
-  s.edgeSmooth = paramValue(param::kEdgeSmooth, 0.8f);
+  s.lumaKey = paramValue(Id::LumaKey);
+  s.edgeSmooth = paramValue(Id::EdgeSmooth);
   if (motionOwned) {
-    s.revealWish = paramValue(param::kMotionMode, param::kNoMotion) > 0.5f &&
-                   paramValue(param::kMotion, 1.0f) > 0.001f;
-    s.motionSens = paramValue(param::kMotionSens, 0.6f);
-    s.motionDecay = paramValue(param::kMotionDecay, 0.92f);
+    s.revealWish = paramValue(Id::MotionMode) > 0.5f && paramValue(Id::Motion) > 0.001f;
+    s.motionSens = paramValue(Id::MotionSens);
+    s.motionDecay = paramValue(Id::MotionDecay);
   }
-  s.inertia = paramValue(param::kInertia, 1.0f);
-  s.debrisWish =
-      std::lround(paramValue(param::kMaterial, param::kMaterialNone)) != param::kMaterialNone &&
-      paramValue(param::kDebris, 0.35f) > 0.001f;
-  s.renderScaleEntry =
-      static_cast<int>(std::lround(paramValue(param::kRenderScale, param::kScaleAuto)));
+  s.inertia = paramValue(Id::Inertia);
+  s.debrisWish = std::lround(paramValue(Id::Material)) != param::kMaterialNone &&
+                 paramValue(Id::Debris) > 0.001f;
+  s.renderScaleEntry = static_cast<int>(std::lround(paramValue(Id::RenderScale)));
   return s;
 }
 
@@ -239,7 +220,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
   if (output == Output::kDebris) runDebrisStage(s);
 
   // The resting unit active, and the frame's timing closed.
-  glActiveTexture(GL_TEXTURE0 + fields::kRestingUnit);
+  glActiveTexture(unit::texture(fields::kRestingUnit));
   marks.endFrame(hostWidth, hostHeight, s.scale);
   return FF_SUCCESS;
 }
@@ -301,12 +282,11 @@ void FXBase::runDebrisStage(const FrameSettings& s) {
   frame.maskField = maskPass.latest().GetTextureID();
   frame.motionField = motionOwned ? motionPass.latest().GetTextureID() : 0;
   frame.dt = frameStep.last();
-  frame.amount = paramValue(param::kDebris, 0.35f);
-  frame.collide = paramValue(param::kCollide, 1.0f);
-  frame.ground = paramValue(param::kGround, 1.0f);
+  frame.amount = paramValue(param::Id::Debris);
+  frame.collide = paramValue(param::Id::Collide);
+  frame.ground = paramValue(param::Id::Ground);
   frame.inertia = s.inertia;
-  frame.materialEntry =
-      static_cast<int>(std::lround(paramValue(param::kMaterial, param::kMaterialNone)));
+  frame.materialEntry = static_cast<int>(std::lround(paramValue(param::Id::Material)));
   frame.effectPreset = debrisPreset;
   debris.run(frame, s.hostViewport, quad);
 }
@@ -330,12 +310,12 @@ void FXBase::runMainPass(const fields::InputView& input, Output output, const Fr
   // Every sampler points at its own unit, bound or not, so that none falls
   // back to unit 0 (the input).
   const ffglex::TextureBindings fieldInputs = {
-      {"inputTexture", kInputUnit, input.texture},
-      {"maskField", kMaskUnit, maskPass.latest().GetTextureID()},
-      {"physField", kPhysUnit, physicsPass.latest().GetTextureID()},
-      {"motionField", kMotionUnit, motionPass.latest().GetTextureID(), motionOwned},
-      {"revealField", kRevealUnit, reveal, reveal != 0},
-      {"inertiaField", kInertiaUnit, bodySpring.latest().GetTextureID(), genericInertia}};
+      {"inputTexture", unit::kInput, input.texture},
+      {"maskField", unit::kMask, maskPass.latest().GetTextureID()},
+      {"physField", unit::kPhys, physicsPass.latest().GetTextureID()},
+      {"motionField", unit::kMotion, motionPass.latest().GetTextureID(), motionOwned},
+      {"revealField", unit::kReveal, reveal, reveal != 0},
+      {"inertiaField", unit::kInertia, bodySpring.latest().GetTextureID(), genericInertia}};
   shader.Set("maxUV", input.maxU, input.maxV);
   shader.Set("fieldTexel", 1.0f / grid.width, 1.0f / grid.height);
   const bool beatArrived = GetBeatInfoCount() != beatInfoSeen;

@@ -5,6 +5,8 @@
 // overrides the draw hooks it needs.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +21,7 @@
 #include "fields/motion_field.h"
 #include "fields/physics_field.h"
 #include "framework/beat_clock.h"
+#include "framework/framework_params.h"
 #include "framework/target_pool.h"
 
 class FXBase : public ffglqs::Effect {
@@ -85,7 +88,9 @@ class FXBase : public ffglqs::Effect {
   enum class Output { kDebris, kScaled, kHost };
 
   FrameSettings readSettings() const;
-  float paramValue(const char* name, float fallback) const;
+  // The usable value of a framework parameter; its table default when it
+  // was not declared.
+  float paramValue(kiln::framework::param::Id id) const;
   kiln::fields::InputView runStabStage(const kiln::fields::InputView& host,
                                        const FFGLTextureStruct& input, const FrameSettings& s);
   void runFieldsStage(const kiln::fields::InputView& input, const FrameSettings& s);
@@ -96,6 +101,9 @@ class FXBase : public ffglqs::Effect {
   void runMainPass(const kiln::fields::InputView& input, Output output, const FrameSettings& s);
 
   std::string brandKit;
+  // Where each framework parameter sits in the list (-1: not declared),
+  // resolved at registration.
+  std::array<int, static_cast<size_t>(kiln::framework::param::Id::Count)> paramAt{};
 
   // The passes of the frame and their state between frames.
   kiln::fields::InputStabiliser stabiliser;

@@ -66,6 +66,14 @@ std::string rowKey(const FontEntry& entry, std::string_view text) {
   return key;
 }
 
+// key == rowKey(entry, text), without building it.
+bool rowKeyIs(const std::string& key, const FontEntry& entry, std::string_view text) {
+  const std::string_view k(key);
+  const size_t label = entry.label.size();
+  return k.size() == label + 1 + text.size() && k.compare(0, label, entry.label) == 0 &&
+         k[label] == '\x1F' && k.substr(label + 1) == text;
+}
+
 }  // namespace
 
 void setComposeGateForTesting(std::function<void()> g) {
@@ -187,11 +195,11 @@ float TextStrip::drawRow(int row, const FontEntry& entry, std::string_view text)
   if (texture_ == 0 || row < 0 || row >= rows_ || static_cast<size_t>(row) >= rowKeys_.size()) {
     return 0.0f;
   }
-  std::string key = rowKey(entry, text);
-  if (key == rowKeys_[row]) return rowWidths_[row];
+  // Compared piece by piece, so that an unchanged row costs no allocation.
+  if (rowKeyIs(rowKeys_[row], entry, text)) return rowWidths_[row];
 
   const int used = composeRow(entry, text, width_, rowHeight_, rowBuffer_);
-  uploadRow(row, rowBuffer_, used, std::move(key));
+  uploadRow(row, rowBuffer_, used, rowKey(entry, text));
   return rowWidths_[row];
 }
 

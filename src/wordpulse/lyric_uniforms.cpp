@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "framework/main_pass_units.h"
 #include "platform/platform.h"
 
 namespace kiln::wordpulse {
@@ -63,7 +64,7 @@ void setPixelFontUniforms(ffglex::FFGLShader& program) {
 void setRealFontUniforms(ffglex::FFGLShader& program, const std::array<float, 4 * kMaxWords>& uv) {
   glUniform4fv(program.FindUniform("wordUV"), kMaxWords, uv.data());
   glUniform1f(program.FindUniform("fontOn"), 1.0f);
-  glUniform1i(program.FindUniform("wordTex"), kWordTextureUnit);
+  glUniform1i(program.FindUniform("wordTex"), framework::unit::kWordStrip);
 }
 
 }  // namespace kiln::wordpulse

@@ -9,8 +9,6 @@
 
 namespace kiln::wordpulse {
 
-inline constexpr int kWordTextureUnit = 7;
-
 // Where the word cycle stands: the number of steps of the whole lyric, the
 // step of the page's first entry and the step chosen on the CPU for this
 // frame. Three integers, set every frame.
@@ -31,7 +29,7 @@ void setWordLayoutUniforms(ffglex::FFGLShader& program, const WordLayout& layout
 void setPixelFontUniforms(ffglex::FFGLShader& program);
 
 // A real font: the word rectangles (4 floats per word), fontOn 1, and
-// wordTex on the word texture unit.
+// wordTex on the word strip's unit.
 void setRealFontUniforms(ffglex::FFGLShader& program, const std::array<float, 4 * kMaxWords>& uv);
 
 }  // namespace kiln::wordpulse

@@ -8,6 +8,7 @@
 
 #include "brand/brand_params.h"
 #include "fonts/font_catalogue.h"
+#include "framework/main_pass_units.h"
 #include "platform/platform.h"
 #include "wordpulse/lyric_shader.h"
 #include "wordpulse/lyric_uniforms.h"
@@ -17,30 +18,24 @@
 namespace kiln::wordpulse {
 
 WordPulse::WordPulse() {
-  using ffglqs::ParamOption;
-  using ffglqs::ParamRange;
-  using ffglqs::ParamText;
-
-  std::vector<std::string> fontLabels = brand::fontOptionLabels();
-  const int fontDefault =
-      std::min(param::kDefaultFontEntry, std::max(static_cast<int>(fontLabels.size()) - 1, 0));
-
-  AddParam(ParamText::Create(param::kText, kDefaultLyric));
-  AddParam(ParamOption::Create(param::kFont, std::move(fontLabels), fontDefault));
-  AddParam(ParamRange::Create(param::kBeatsPerWord, 2.0f, 1.0f, 8.0f));
-  AddParam(ParamRange::Create(param::kSize, 1.0f, 0.3f, 1.6f));
-  AddParam(ParamRange::Create(param::kWeight, 1.0f, 0.0f, 1.0f));
-  AddParam(ParamRange::Create(param::kPunch, 0.6f, 0.0f, 1.0f));
-  AddParam(ParamRange::Create(param::kHue, 0.0f, 0.0f, 1.0f));
-  AddParam(ParamRange::Create(param::kSaturation, 1.0f, 0.0f, 1.0f));
-  AddParam(ParamOption::Create(param::kBackground, param::backgroundLabels(), param::kTransparent));
-  AddParam(ParamRange::Create(param::kOutline, 0.8f, 0.0f, 1.0f));
-  AddParam(ParamRange::Create(param::kOffset, 0.012f, 0.0f, 0.05f));
-  AddParam(ParamRange::Create(param::kYOffset, 0.0f, -0.3f, 0.3f));
-  AddParam(ParamRange::Create(param::kMix, 1.0f, 0.0f, 1.0f));
+  for (const ffglqs::ParamSpec& spec : param::kTable) {
+    if (&spec != &param::spec(param::Id::Font)) {
+      AddParam(ffglqs::MakeParam(spec));
+      continue;
+    }
+    std::vector<std::string> fontLabels = brand::fontOptionLabels();
+    const int fontDefault = std::min(static_cast<int>(spec.defaultValue),
+                                     std::max(static_cast<int>(fontLabels.size()) - 1, 0));
+    AddParam(ffglqs::MakeOption(spec, std::move(fontLabels), fontDefault));
+  }
+  paramAt = FindParamIndices(param::kTable);
 
   registerBrandParams("", "", false, brand::param::kPlaceWithText, 0);
   registerEffect(std::string(lyricShaderSource()), true, 0, 0);
+}
+
+float WordPulse::paramValue(param::Id id) const {
+  return GetUsableValueAt(paramAt[static_cast<size_t>(id)], param::spec(id).defaultValue);
 }
 
 WordPulse::~WordPulse() = default;
@@ -57,17 +52,18 @@ void WordPulse::Clean() {
 LogoState WordPulse::logoState() const {
   LogoState state;
   state.hasLogo = hasLogo;
-  state.withText = std::lround(GetUsableValue(std::string(brand::param::kLogoPlace), 0.0f)) ==
-                   brand::param::kPlaceWithText;
+  state.withText =
+      std::lround(brandValue(brand::param::Id::LogoPlace)) == brand::param::kPlaceWithText;
   return state;
 }
 
 void WordPulse::beforeDraw() {
-  const auto textParam = GetParam(std::string(param::kText));
+  const ffglqs::Param* textParam =
+      GetParam(static_cast<unsigned>(paramAt[static_cast<size_t>(param::Id::Text)]));
   const std::string* text =
       textParam != nullptr && textParam->IsText() ? &textParam->GetText() : nullptr;
-  const size_t fontIndex = fonts::resolveFontIndex(GetUsableValue(std::string(param::kFont), 0.0f),
-                                                   fonts::fontCatalogue().size());
+  const size_t fontIndex =
+      fonts::resolveFontIndex(paramValue(param::Id::Font), fonts::fontCatalogue().size());
   const float bars = frameBeatClock();
   const float perWord = beatsPerWord();
   followChange(text, logoState(), fontIndex, bars, perWord);
@@ -146,7 +142,7 @@ float WordPulse::frameBeatClock() {
 
 float WordPulse::beatsPerWord() const {
   // Clamped like the uniform the shader steps with, so both pick the same page.
-  return GetUsableValue(std::string(param::kBeatsPerWord), 2.0f);
+  return paramValue(param::Id::BeatsPerWord);
 }
 
 void WordPulse::writeWordTables(size_t fontIndex, bool realFont,
@@ -179,21 +175,23 @@ bool WordPulse::drawRealFontWords(size_t fontIndex, const std::vector<std::strin
   const size_t count = std::min(words.size(), static_cast<size_t>(kMaxWords));
   for (size_t i = 0; i < count; ++i) {
     const int row = static_cast<int>(i);
-    const float width = wordStrip.drawRow(row, catalogue[fontIndex], realFontText(words[i]));
+    rowText.assign(words[i]);  // reuses its storage from frame to frame
+    toRealFontText(rowText);
+    const float width = wordStrip.drawRow(row, catalogue[fontIndex], rowText);
     const std::array<float, 4> rect = wordRect(row, width);
     std::copy(rect.begin(), rect.end(), uv.begin() + 4 * i);
   }
 
-  glActiveTexture(GL_TEXTURE0 + kWordTextureUnit);
+  glActiveTexture(framework::unit::texture(framework::unit::kWordStrip));
   glBindTexture(GL_TEXTURE_2D, wordStrip.texture());
-  glActiveTexture(GL_TEXTURE1);
+  glActiveTexture(framework::unit::texture(fields::kRestingUnit));
   return true;
 }
 
 void WordPulse::afterDraw() {
-  glActiveTexture(GL_TEXTURE0 + kWordTextureUnit);
+  glActiveTexture(framework::unit::texture(framework::unit::kWordStrip));
   glBindTexture(GL_TEXTURE_2D, 0);
-  glActiveTexture(GL_TEXTURE1);
+  glActiveTexture(framework::unit::texture(fields::kRestingUnit));
 }
 
 }  // namespace kiln::wordpulse

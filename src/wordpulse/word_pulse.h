@@ -13,6 +13,7 @@
 #include "wordpulse/background_rows.h"
 #include "wordpulse/lyric_pages.h"
 #include "wordpulse/word_layout.h"
+#include "wordpulse/wordpulse_params.h"
 
 namespace kiln::wordpulse {
 
@@ -39,6 +40,8 @@ class WordPulse : public Branded<FXBase> {
   void collectBrandLines(std::vector<std::string>& lines) override {}
 
  private:
+  // The usable value of one of the effect's parameters.
+  float paramValue(param::Id id) const;
   LogoState logoState() const;
   // Brings `pager` and `shownFont` to the current text, logo state and font:
   // at once when nothing is on screen yet, otherwise by rows composed in the
@@ -56,9 +59,13 @@ class WordPulse : public Branded<FXBase> {
   // Writes the page's tables unless the program still holds them.
   void writeWordTables(size_t fontIndex, bool realFont, const std::array<float, 4 * kMaxWords>& uv);
 
+  // Where each of the effect's parameters sits in the list, resolved once.
+  std::array<int, static_cast<size_t>(param::Id::Count)> paramAt{};
+
   // One row per word in the chosen real font; no texture until the first
   // frame with a real font, released by Clean only.
   kiln::text::TextStrip wordStrip;
+  std::string rowText;  // a word as the real font gets it, reused every frame
 
   // The whole lyric, split when the text changes, and its current page.
   LyricPager pager;

@@ -9,11 +9,15 @@ std::array<float, 4> wordRect(int row, float width) {
           static_cast<float>(kWordStripRowHeight * row + kWordStripRowHeight) / stripHeight};
 }
 
-std::string realFontText(const std::string& word) {
-  std::string text = word;
+void toRealFontText(std::string& text) {
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
+}
+
+std::string realFontText(const std::string& word) {
+  std::string text = word;
+  toRealFontText(text);
   return text;
 }
 

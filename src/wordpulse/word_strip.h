@@ -21,5 +21,7 @@ std::array<float, 4> wordRect(int row, float width);
 // The word as the real font gets it: ASCII a-z upper-cased, every other byte
 // (UTF-8 sequences of accented letters among them) unchanged.
 std::string realFontText(const std::string& word);
+// The same, in place.
+void toRealFontText(std::string& text);
 
 }  // namespace kiln::wordpulse

@@ -1,9 +1,12 @@
-// Names and entries of the lyric effect's host parameters, in host order.
-// Each name is also the float uniform of the same name in the main shader.
+// The lyric effect's host parameters, in declaration (and host) order. Each
+// name is also the float uniform of the same name in the main shader.
 #pragma once
 
-#include <string>
-#include <vector>
+#include <cstddef>
+#include <iterator>
+
+#include "ffgl/param_table.h"
+#include "wordpulse/word_layout.h"
 
 namespace kiln::wordpulse::param {
 
@@ -21,13 +24,47 @@ inline constexpr const char* kOffset = "Offset";
 inline constexpr const char* kYOffset = "Y_Offset";
 inline constexpr const char* kMix = "Mix";
 
-// "Font" starts at the first font carried inside the plugin.
-inline constexpr int kDefaultFontEntry = 1;
-
 enum BackgroundEntry { kTransparent = 0, kBlack = 1, kWhite = 2, kFlash = 3 };
-inline const std::vector<std::string>& backgroundLabels() {
-  static const std::vector<std::string> list = {"Transparent", "Black", "White", "Flash B/W"};
-  return list;
-}
+inline constexpr const char* kBackgroundLabels[] = {"Transparent", "Black", "White", "Flash B/W"};
+
+// Positions in kTable.
+enum class Id {
+  Text,
+  Font,
+  BeatsPerWord,
+  Size,
+  Weight,
+  Punch,
+  Hue,
+  Saturation,
+  Background,
+  Outline,
+  Offset,
+  YOffset,
+  Mix,
+  Count
+};
+
+// "Font" takes its entries from the font catalogue and starts at the first
+// font carried inside the plugin (entry 1), or at the last entry of a
+// shorter list.
+inline constexpr ffglqs::ParamSpec kTable[] = {
+    ffglqs::TextSpec(kText, kDefaultLyric),
+    ffglqs::OptionSpec(kFont, {}, 1),
+    ffglqs::RangeSpec(kBeatsPerWord, 2.0f, 1.0f, 8.0f),
+    ffglqs::RangeSpec(kSize, 1.0f, 0.3f, 1.6f),
+    ffglqs::RangeSpec(kWeight, 1.0f, 0.0f, 1.0f),
+    ffglqs::RangeSpec(kPunch, 0.6f, 0.0f, 1.0f),
+    ffglqs::RangeSpec(kHue, 0.0f, 0.0f, 1.0f),
+    ffglqs::RangeSpec(kSaturation, 1.0f, 0.0f, 1.0f),
+    ffglqs::OptionSpec(kBackground, kBackgroundLabels, kTransparent),
+    ffglqs::RangeSpec(kOutline, 0.8f, 0.0f, 1.0f),
+    ffglqs::RangeSpec(kOffset, 0.012f, 0.0f, 0.05f),
+    ffglqs::RangeSpec(kYOffset, 0.0f, -0.3f, 0.3f),
+    ffglqs::RangeSpec(kMix, 1.0f, 0.0f, 1.0f),
+};
+static_assert(std::size(kTable) == static_cast<size_t>(Id::Count));
+
+constexpr const ffglqs::ParamSpec& spec(Id id) { return kTable[static_cast<size_t>(id)]; }
 
 }  // namespace kiln::wordpulse::param

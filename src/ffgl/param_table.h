@@ -1,0 +1,92 @@
+// Parameter tables: each layer lists its host parameters once — name, kind,
+// default, range or entry labels, group — in declaration order, and the same
+// list makes the parameters, gives the fallbacks of its per-frame readers and
+// lets tests check what the host is offered.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ffgl/params.h"
+
+namespace ffglqs {
+
+// A fixed list of texts (option entries, file extensions), usually a
+// constexpr array of literals.
+struct TextList {
+  const char* const* items = nullptr;
+  size_t count = 0;
+
+  constexpr TextList() = default;
+  template <size_t N>
+  constexpr TextList(const char* const (&list)[N]) : items(list), count(N) {}
+
+  std::vector<std::string> strings() const { return {items, items + count}; }
+};
+
+struct ParamSpec {
+  enum class Kind { kRange, kOption, kText, kFile };
+
+  Kind kind = Kind::kRange;
+  const char* name = "";
+  float defaultValue = 0.0f;  // range: the value; option: the entry index
+  float min = 0.0f;           // ranges only
+  float max = 1.0f;
+  TextList labels;               // option entries, or a file's extensions
+  const char* defaultText = "";  // texts only
+  const char* group = "";
+};
+
+constexpr ParamSpec RangeSpec(const char* name, float defaultValue, float min, float max,
+                              const char* group = "") {
+  ParamSpec s;
+  s.kind = ParamSpec::Kind::kRange;
+  s.name = name;
+  s.defaultValue = defaultValue;
+  s.min = min;
+  s.max = max;
+  s.group = group;
+  return s;
+}
+
+// An option whose entries are known only at run time (such as the font
+// list) leaves `labels` empty and is made with MakeOption.
+constexpr ParamSpec OptionSpec(const char* name, TextList labels, int defaultEntry,
+                               const char* group = "") {
+  ParamSpec s;
+  s.kind = ParamSpec::Kind::kOption;
+  s.name = name;
+  s.defaultValue = static_cast<float>(defaultEntry);
+  s.labels = labels;
+  s.group = group;
+  return s;
+}
+
+constexpr ParamSpec TextSpec(const char* name, const char* defaultText, const char* group = "") {
+  ParamSpec s;
+  s.kind = ParamSpec::Kind::kText;
+  s.name = name;
+  s.defaultText = defaultText;
+  s.group = group;
+  return s;
+}
+
+constexpr ParamSpec FileSpec(const char* name, TextList extensions, const char* group = "") {
+  ParamSpec s;
+  s.kind = ParamSpec::Kind::kFile;
+  s.name = name;
+  s.labels = extensions;
+  s.group = group;
+  return s;
+}
+
+// The parameter the entry describes, with its group.
+std::shared_ptr<Param> MakeParam(const ParamSpec& spec);
+// An option of the entry with the given entries and default entry in place
+// of the table's (for lists and defaults only known at run time).
+std::shared_ptr<Param> MakeOption(const ParamSpec& spec, std::vector<std::string> labels,
+                                  int defaultEntry);
+
+}  // namespace ffglqs

@@ -1,0 +1,237 @@
+// Steady frames of the real plugin make no heap allocation: the same
+// parameters and text, frames after warm-up, driven through plugMain.
+//
+// This binary replaces the global operator new and, while a steady frame
+// call is under way, unwinds every allocation to its innermost caller outside
+// the C and C++ runtimes. Allocations of the GL driver (Mesa and its LLVM,
+// which compile and cache pipeline variants on their own schedule) are not
+// ours to control and are left out. The plugin's throttled file-system looks
+// (the logo file every 2 s, the performance switch every 3 s) are counted
+// apart: a frame on llvmpipe takes about a second, so they fall into the
+// counted frames, and they build paths. Calls of malloc made directly are
+// not counted: the plugin's frame path makes none of its own.
+#include <dlfcn.h>
+#include <elf.h>
+#include <execinfo.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ffgl/gl.h"
+#include "host/gl_context.h"
+#include "host/gl_surfaces.h"
+#include "host/performer.h"
+#include "host/plugin_host.h"
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<long> ours{0};
+std::atomic<long> throttled{0};
+thread_local bool inHook = false;
+const void* pluginBase = nullptr;  // load address of the plugin library
+
+// Offsets in the plugin of the functions that make the throttled looks.
+struct Range {
+  uintptr_t begin, end;
+};
+std::vector<Range> throttledRanges;
+
+// The plugin's own symbol table (hidden symbols included) names them.
+std::vector<Range> throttledLooks(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
+  std::vector<Range> ranges;
+  if (bytes.size() < sizeof(Elf64_Ehdr)) return ranges;
+  const auto* header = reinterpret_cast<const Elf64_Ehdr*>(bytes.data());
+  const auto* sections = reinterpret_cast<const Elf64_Shdr*>(bytes.data() + header->e_shoff);
+  for (int i = 0; i < header->e_shnum; ++i) {
+    if (sections[i].sh_type != SHT_SYMTAB) continue;
+    const char* names = bytes.data() + sections[sections[i].sh_link].sh_offset;
+    const auto* symbols = reinterpret_cast<const Elf64_Sym*>(bytes.data() + sections[i].sh_offset);
+    const size_t count = sections[i].sh_size / sizeof(Elf64_Sym);
+    for (size_t k = 0; k < count; ++k) {
+      const char* name = names + symbols[k].st_name;
+      if (ELF64_ST_TYPE(symbols[k].st_info) != STT_FUNC || symbols[k].st_size == 0) continue;
+      if (std::strstr(name, "resolveLogoFile") || std::strstr(name, "familyFolders") ||
+          std::strstr(name, "PerfSwitch4poll"))
+        ranges.push_back({symbols[k].st_value, symbols[k].st_value + symbols[k].st_size});
+    }
+  }
+  return ranges;
+}
+
+bool inThrottledLook(const void* address) {
+  const uintptr_t offset =
+      reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(pluginBase);
+  for (const Range& r : throttledRanges)
+    if (offset >= r.begin && offset < r.end) return true;
+  return false;
+}
+
+bool isDriver(const char* file) {
+  return std::strstr(file, "libLLVM") != nullptr || std::strstr(file, "_dri") != nullptr ||
+         std::strstr(file, "gallium") != nullptr || std::strstr(file, "libGL") != nullptr ||
+         std::strstr(file, "libEGL") != nullptr || std::strstr(file, "libglapi") != nullptr;
+}
+
+// Walks out from the allocation to the first frame in the plugin or in the
+// driver; the runtimes (libc, libstdc++) and this binary are passed over. A
+// plugin allocation is a throttled look's when one of the look's functions
+// is on the stack.
+void classify() {
+  void* frames[48];
+  const int depth = backtrace(frames, 48);
+  for (int i = 1; i < depth; ++i) {
+    Dl_info info{};
+    if (dladdr(frames[i], &info) == 0 || info.dli_fname == nullptr) continue;
+    if (info.dli_fbase == pluginBase) {
+      for (int j = i; j < depth; ++j) {
+        if (inThrottledLook(frames[j])) {
+          throttled.fetch_add(1);
+          return;
+        }
+      }
+      ours.fetch_add(1);
+      return;
+    }
+    if (isDriver(info.dli_fname)) return;
+  }
+}
+
+void* allocate(std::size_t size) {
+  if (counting.load(std::memory_order_relaxed) && !inHook) {
+    inHook = true;
+    classify();
+    inHook = false;
+  }
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* p = allocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using kiln::host::Instance;
+using kiln::host::Plugin;
+using Clock = std::chrono::steady_clock;
+
+class SteadyFrames : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    context = kiln::host::GLContext::create(&error).release();
+    ASSERT_NE(context, nullptr) << error;
+    plugin = Plugin::load(KILN_WORDPULSE_PLUGIN, &error).release();
+    ASSERT_NE(plugin, nullptr) << error;
+    // The plugin's load address, and the unwinder loaded before counting.
+    void* handle = dlopen(KILN_WORDPULSE_PLUGIN, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    Dl_info info{};
+    ASSERT_NE(dladdr(dlsym(handle, "plugMain"), &info), 0);
+    pluginBase = info.dli_fbase;
+    dlclose(handle);
+    throttledRanges = throttledLooks(KILN_WORDPULSE_PLUGIN);
+    ASSERT_GE(throttledRanges.size(), 3u) << "the throttled looks are not in the symbol table";
+    void* frames[4];
+    backtrace(frames, 4);
+  }
+  static void TearDownTestSuite() {
+    delete plugin;
+    delete context;
+  }
+
+  // Allocations of each steady frame with the given settings (the throttled
+  // looks' apart, in `looks`).
+  std::vector<long> steadyCounts(const std::vector<std::pair<const char*, float>>& settings,
+                                 long& looks) {
+    constexpr int kWarmUp = 3, kSteady = 4, kSize = 64;
+    std::vector<long> counts;
+    looks = 0;
+    std::string error;
+    auto instance = Instance::create(*plugin, kSize, kSize, &error);
+    EXPECT_TRUE(instance) << error;
+    if (!instance) return counts;
+    for (const auto& [name, value] : settings) EXPECT_TRUE(instance->setParameter(name, value));
+    kiln::host::InputTexture input;
+    kiln::host::HostFramebuffer output;
+    EXPECT_TRUE(output.ensure(kSize, kSize));
+    // One performer picture for every frame: the input does not change.
+    input.upload(kiln::host::renderPerformer(kSize, kSize, 10.0));
+    FFGLTextureStruct texture = input.ffgl();
+    FFGLTextureStruct* inputs[1] = {&texture};
+    ProcessOpenGLStruct record{1, inputs, output.id()};
+    for (int n = 0; n < kWarmUp + kSteady; ++n) {
+      output.bind();
+      instance->setTime(10.0 + n / 60.0);
+      ours = 0;
+      throttled = 0;
+      counting = n >= kWarmUp;  // unwinding every allocation of the warm-up costs seconds
+      const FFUInt32 result =
+          plugin->call(FF_PROCESS_OPENGL, &record, instance->handle()).UIntValue;
+      counting = false;
+      EXPECT_EQ(result, FF_SUCCESS);
+      if (n >= kWarmUp) {
+        counts.push_back(ours.load());
+        looks += throttled.load();
+      }
+    }
+    glFinish();
+    input.release();
+    output.release();
+    instance->close();
+    return counts;
+  }
+
+  static kiln::host::GLContext* context;
+  static Plugin* plugin;
+};
+
+kiln::host::GLContext* SteadyFrames::context = nullptr;
+Plugin* SteadyFrames::plugin = nullptr;
+
+TEST_F(SteadyFrames, MakeNoHeapAllocation) {
+  struct Case {
+    const char* look;
+    std::vector<std::pair<const char*, float>> settings;
+  };
+  const std::vector<Case> cases = {
+      {"default look", {}},
+      {"pixel font", {{"Font", 0.0f}}},
+      {"Studio 3D and Fragment debris", {{"Studio_3D", 1.0f}, {"Material", 2.0f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.look);
+    long looks = 0;
+    const std::vector<long> counts = steadyCounts(c.settings, looks);
+    EXPECT_EQ(counts, std::vector<long>(4, 0)) << looks << " in throttled looks";
+  }
+}
+
+}  // namespace
