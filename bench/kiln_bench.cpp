@@ -49,8 +49,8 @@
 #include "fields/input_stabiliser.h"
 #include "fields/mask_field.h"
 #include "fields/motion_field.h"
-#include "fields/pass_support.h"
 #include "fields/physics_field.h"
+#include "gpu/pass_support.h"
 #include "host/gl_context.h"
 #include "host/gl_surfaces.h"
 #include "host/performer.h"
@@ -91,6 +91,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fields = kiln::fields;
 namespace debris = kiln::debris;
+namespace gpu = kiln::gpu;
 
 double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -337,11 +338,10 @@ void debrisRows(const std::vector<std::pair<int, int>>& sizes, int frames) {
     const GLuint mask = constantTexture(1.0f, 0.5f, 0.5f, 0.5f);
     const GLuint phys = constantTexture(0.5f, 0.2f, 0.0f, 0.0f);
     const std::string common = kiln::debris::glsl::debris_common_glsl;
-    bool ready =
-        host.open(w, h) && quad.Initialise() && system.ensurePrograms() &&
-        system.ensureState(w, h) &&
-        fields::compilePass(single, (common + kiln::debris::glsl::debris_sim_glsl).c_str()) &&
-        fields::compilePass(staged, (common + kiln::bench::glsl::staged_sim_glsl).c_str());
+    bool ready = host.open(w, h) && quad.Initialise() && system.ensurePrograms() &&
+                 system.ensureState(w, h) &&
+                 gpu::compilePass(single, (common + kiln::debris::glsl::debris_sim_glsl).c_str()) &&
+                 gpu::compilePass(staged, (common + kiln::bench::glsl::staged_sim_glsl).c_str());
     for (ffglex::FFGLFBO& t : stagedOut)
       ready = ready && t.Create(debris::kPieceCount, 1, GL_RGBA32F);
     std::vector<double> four, one, general, shard;
@@ -374,18 +374,18 @@ void debrisRows(const std::vector<std::pair<int, int>>& sizes, int frames) {
         p.Set("mFloor", 1.0f);
       };
       const debris::DebrisTargets& t = system.targets();
-      fields::bindUnits({{0, source},
-                         {1, t.latestState(0).GetTextureID()},
-                         {2, t.latestState(1).GetTextureID()},
-                         {3, t.latestState(2).GetTextureID()},
-                         {4, phys},
-                         {5, mask},
-                         {6, mask},
-                         {7, t.latestState(3).GetTextureID()}});
+      gpu::bindUnits({{0, source},
+                      {1, t.latestState(0).GetTextureID()},
+                      {2, t.latestState(1).GetTextureID()},
+                      {3, t.latestState(2).GetTextureID()},
+                      {4, phys},
+                      {5, mask},
+                      {6, mask},
+                      {7, t.latestState(3).GetTextureID()}});
       Clock::time_point start = Clock::now();
       for (int stage = 0; stage < debris::kStateTextureCount; ++stage) {
         simulate(staged, stage);
-        fields::drawInto(stagedOut[stage], quad);
+        gpu::drawInto(stagedOut[stage], quad);
       }
       glFinish();
       if (keep) four.push_back(msSince(start));
@@ -398,7 +398,7 @@ void debrisRows(const std::vector<std::pair<int, int>>& sizes, int frames) {
       }
       glFinish();
       if (keep) one.push_back(msSince(start));
-      fields::unbindUnits({0, 1, 2, 3, 4, 5, 6, 7});
+      gpu::unbindUnits({0, 1, 2, 3, 4, 5, 6, 7});
       glUseProgram(0);
 
       debris::DebrisFrame frame;

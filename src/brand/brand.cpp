@@ -11,16 +11,16 @@
 #include "brand/brand_uniforms.h"
 #include "brand/logo_cache.h"
 #include "brand/logo_files.h"
-#include "fonts/family_folders.h"
 #include "fonts/font_catalogue.h"
 #include "platform/platform.h"
+#include "platform/user_folders.h"
 
 namespace param = kiln::brand::param;
 
 kiln::brand::BrandSources kiln::brand::BrandSources::system() {
   BrandSources sources;
   sources.seconds = [] { return static_cast<double>(platform::monotonicNanos()) * 1e-9; };
-  sources.folders = [] { return kiln::fonts::familyFolders(); };
+  sources.folders = [] { return platform::familyFolders(); };
   sources.localNow = [](std::tm& out) {
     const std::time_t now = std::time(nullptr);
     return now != static_cast<std::time_t>(-1) && platform::localTime(now, out);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "fields/pass_support.h"
+#include "gpu/pass_support.h"
 #include "kiln_debris_embedded.h"
 
 namespace kiln::debris {
@@ -54,10 +54,10 @@ void DebrisSystem::releasePrograms() {
 bool DebrisSystem::ensurePrograms() {
   if (programsReady()) return true;
   if (failed) return false;
-  if (fields::compilePass(simProgram, programText(glsl::debris_sim_glsl).c_str()) &&
-      fields::compilePass(atlasProgram, programText(glsl::debris_atlas_glsl).c_str()) &&
-      fields::compilePass(reachProgram, programText(glsl::debris_reach_glsl).c_str()) &&
-      fields::compilePass(cellProgram, tableProgramText(glsl::debris_cells_glsl).c_str()) &&
+  if (gpu::compilePass(simProgram, programText(glsl::debris_sim_glsl).c_str()) &&
+      gpu::compilePass(atlasProgram, programText(glsl::debris_atlas_glsl).c_str()) &&
+      gpu::compilePass(reachProgram, programText(glsl::debris_reach_glsl).c_str()) &&
+      gpu::compilePass(cellProgram, tableProgramText(glsl::debris_cells_glsl).c_str()) &&
       bindTableBlock(cellProgram.GetGLID()))
     return true;
   releasePrograms();
@@ -107,7 +107,7 @@ ffglex::FFGLShader* DebrisSystem::compositeFor(const Material& m) {
   const std::string defines =
       generalOn ? std::string()
                 : "#define FX_DEBRIS_SHAPE " + std::to_string(shapeFamily(m.mShape)) + "\n";
-  if (fields::compilePass(p, tableProgramText(glsl::debris_composite_glsl, defines).c_str()) &&
+  if (gpu::compilePass(p, tableProgramText(glsl::debris_composite_glsl, defines).c_str()) &&
       bindTableBlock(p.GetGLID()))
     return &p;
   p.FreeGLResources();
@@ -151,21 +151,20 @@ void DebrisSystem::simulate(const DebrisFrame& frame, const Material& m, float s
   p.Set("mFloor", frame.ground);
 
   const GLuint motion = frame.motionField != 0 ? frame.motionField : frame.maskField;
-  fields::bindUnits({{kSimSource, frame.source},
-                     {kSimS0, state.latestState(0).GetTextureID()},
-                     {kSimS1, state.latestState(1).GetTextureID()},
-                     {kSimS2, state.latestState(2).GetTextureID()},
-                     {kSimS3, state.latestState(3).GetTextureID()},
-                     {kSimPhys, frame.physField},
-                     {kSimField, frame.maskField},
-                     {kSimMotion, motion}});
+  gpu::bindUnits({{kSimSource, frame.source},
+                  {kSimS0, state.latestState(0).GetTextureID()},
+                  {kSimS1, state.latestState(1).GetTextureID()},
+                  {kSimS2, state.latestState(2).GetTextureID()},
+                  {kSimS3, state.latestState(3).GetTextureID()},
+                  {kSimPhys, frame.physField},
+                  {kSimField, frame.maskField},
+                  {kSimMotion, motion}});
   {
     ffglex::ScopedFBOBinding bind(state.nextStateFramebuffer());
     glViewport(0, 0, kPieceCount, 1);
     quad.Draw();
   }
-  fields::unbindUnits(
-      {kSimSource, kSimS0, kSimS1, kSimS2, kSimS3, kSimPhys, kSimField, kSimMotion});
+  gpu::unbindUnits({kSimSource, kSimS0, kSimS1, kSimS2, kSimS3, kSimPhys, kSimField, kSimMotion});
   glUseProgram(0);
 }
 
@@ -177,12 +176,12 @@ void DebrisSystem::snapshot(GLuint source, float aspect, const ffglex::FFGLScree
   p.Set("s0Tex", kAtlasS0);
   p.Set("s2Tex", kAtlasS2);
   p.Set("aspect", aspect);
-  fields::bindUnits({{kAtlasSource, source},
-                     {kAtlasPrevious, state.latestAtlas().GetTextureID()},
-                     {kAtlasS0, state.nextState(0).GetTextureID()},
-                     {kAtlasS2, state.nextState(2).GetTextureID()}});
-  fields::drawInto(state.nextAtlas(), quad);
-  fields::unbindUnits({kAtlasSource, kAtlasPrevious, kAtlasS0, kAtlasS2});
+  gpu::bindUnits({{kAtlasSource, source},
+                  {kAtlasPrevious, state.latestAtlas().GetTextureID()},
+                  {kAtlasS0, state.nextState(0).GetTextureID()},
+                  {kAtlasS2, state.nextState(2).GetTextureID()}});
+  gpu::drawInto(state.nextAtlas(), quad);
+  gpu::unbindUnits({kAtlasSource, kAtlasPrevious, kAtlasS0, kAtlasS2});
   glUseProgram(0);
 }
 
@@ -197,12 +196,12 @@ void DebrisSystem::measureReach(const DebrisFrame& frame, const Material& m, flo
   p.Set("lastDt", frame.dt);
   p.Set("aspect", aspect);
   setMaterial(p, m);
-  fields::bindUnits({{kReachS0, state.latestState(0).GetTextureID()},
-                     {kReachS1, state.latestState(1).GetTextureID()},
-                     {kReachS2, state.latestState(2).GetTextureID()},
-                     {kReachS3, state.latestState(3).GetTextureID()}});
-  fields::drawInto(table.reachTarget(), quad);
-  fields::unbindUnits({kReachS0, kReachS1, kReachS2, kReachS3});
+  gpu::bindUnits({{kReachS0, state.latestState(0).GetTextureID()},
+                  {kReachS1, state.latestState(1).GetTextureID()},
+                  {kReachS2, state.latestState(2).GetTextureID()},
+                  {kReachS3, state.latestState(3).GetTextureID()}});
+  gpu::drawInto(table.reachTarget(), quad);
+  gpu::unbindUnits({kReachS0, kReachS1, kReachS2, kReachS3});
   glUseProgram(0);
 }
 
@@ -212,7 +211,7 @@ void DebrisSystem::markCells(const GLint viewport[4], float aspect,
   p.Use();
   p.Set("viewSize", static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
   p.Set("aspect", aspect);
-  fields::drawInto(cells.target(), quad);
+  gpu::drawInto(cells.target(), quad);
   glUseProgram(0);
 }
 
@@ -229,11 +228,11 @@ void DebrisSystem::composite(ffglex::FFGLShader& p, const DebrisFrame& frame, co
   p.Set("aspect", aspect);
   p.Set("ptime", ptime);
   setMaterial(p, m);
-  fields::bindUnits({{kCompSource, frame.source},
-                     {kCompAtlas, state.latestAtlas().GetTextureID()},
-                     {kCompCells, cellsOn ? cells.target().GetTextureID() : 0}});
+  gpu::bindUnits({{kCompSource, frame.source},
+                  {kCompAtlas, state.latestAtlas().GetTextureID()},
+                  {kCompCells, cellsOn ? cells.target().GetTextureID() : 0}});
   quad.Draw();
-  fields::unbindUnits({kCompSource, kCompAtlas, kCompCells});
+  gpu::unbindUnits({kCompSource, kCompAtlas, kCompCells});
   glUseProgram(0);
 }
 

@@ -1,10 +1,8 @@
-// The eight named stages of a frame, in order, and the marks the pipeline
-// sets at their boundaries, which feed pass timing and the performance log.
+// The eight named stages of a frame, in order. The frame pipeline marks their
+// boundaries; pass timing and the performance log count and name them.
 #pragma once
 
-#include "diagnostics/frame_diagnostics.h"
-
-namespace kiln::fields {
+namespace kiln::diagnostics {
 
 enum class Stage { kStab, kFields, kHist, kPre, kState, kMain, kBlit, kDebris };
 inline constexpr int kStageCount = 8;
@@ -16,18 +14,4 @@ inline const char* stageName(Stage stage) {
   return kNames[static_cast<int>(stage)];
 }
 
-class FrameMarks {
- public:
-  void beginFrame() { diagnostics.frameStart(); }
-  // Opens the stage's slot (closing the previous one).
-  void beginStage(Stage stage) { diagnostics.beginStage(static_cast<int>(stage)); }
-  // Closes the last slot; the frame was drawn at w x h with render scale s.
-  void endFrame(int width, int height, float scale) { diagnostics.frameEnd(width, height, scale); }
-  // Deletes the GL queries; part of the GL teardown, with the context current.
-  void release() { diagnostics.release(); }
-
- private:
-  kiln::diagnostics::FrameDiagnostics diagnostics;
-};
-
-}  // namespace kiln::fields
+}  // namespace kiln::diagnostics

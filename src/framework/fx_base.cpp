@@ -85,6 +85,7 @@ void FXBase::registerEffect(const std::string& source, bool make3D, int preset, 
 // ---- frame pipeline ----
 
 namespace fields = kiln::fields;
+namespace gpu = kiln::gpu;
 
 namespace {
 
@@ -208,35 +209,35 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
       static_cast<float>(input->Height) / static_cast<float>(input->HardwareHeight)};
 
   // The stabilised input, read by every later pass when it ran.
-  marks.beginStage(fields::Stage::kStab);
+  marks.beginStage(kiln::diagnostics::Stage::kStab);
   const fields::InputView frameInput = runStabStage(host, *input, s);
   glViewport(s.hostViewport[0], s.hostViewport[1], hostWidth, hostHeight);
 
   // The fields.
-  marks.beginStage(fields::Stage::kFields);
+  marks.beginStage(kiln::diagnostics::Stage::kFields);
   runFieldsStage(frameInput, s);
 
   // Stages nothing in this plugin enables: marked so that every frame
   // reports all eight.
-  marks.beginStage(fields::Stage::kHist);
-  marks.beginStage(fields::Stage::kPre);
-  marks.beginStage(fields::Stage::kState);
+  marks.beginStage(kiln::diagnostics::Stage::kHist);
+  marks.beginStage(kiln::diagnostics::Stage::kPre);
+  marks.beginStage(kiln::diagnostics::Stage::kState);
 
   // The main pass.
-  marks.beginStage(fields::Stage::kMain);
+  marks.beginStage(kiln::diagnostics::Stage::kMain);
   const Output output = chooseOutput(s);
   runMainPass(frameInput, output, s);
 
   // The scaled picture up into the host's framebuffer.
-  marks.beginStage(fields::Stage::kBlit);
+  marks.beginStage(kiln::diagnostics::Stage::kBlit);
   if (output == Output::kScaled) blitPass.draw(scaledOutput.texture(), quad);
 
   // The debris step and the composite into the host's framebuffer.
-  marks.beginStage(fields::Stage::kDebris);
+  marks.beginStage(kiln::diagnostics::Stage::kDebris);
   if (output == Output::kDebris) runDebrisStage(s);
 
   // The resting unit active, and the frame's timing closed.
-  glActiveTexture(GL_TEXTURE0 + fields::kRestingUnit);
+  glActiveTexture(GL_TEXTURE0 + gpu::kRestingUnit);
   marks.endFrame(hostWidth, hostHeight, s.scale);
   return FF_SUCCESS;
 }
@@ -341,12 +342,12 @@ void FXBase::runMainPass(const fields::InputView& input, Output output, const Fr
   shader.Set("beatClock",
              beatClock.advance(beatArrived, GetBarPhase(), GetClock().time, GetClock().deltaTime));
 
-  fields::bindUnits({{kInputUnit, input.texture},
-                     {kMaskUnit, maskPass.latest().GetTextureID()},
-                     {kPhysUnit, physicsPass.latest().GetTextureID()}});
-  if (withMotion) fields::bindUnits({{kMotionUnit, motionPass.latest().GetTextureID()}});
-  if (reveal != 0) fields::bindUnits({{kRevealUnit, reveal}});
-  if (withInertia) fields::bindUnits({{kInertiaUnit, bodySpring.latest().GetTextureID()}});
+  gpu::bindUnits({{kInputUnit, input.texture},
+                  {kMaskUnit, maskPass.latest().GetTextureID()},
+                  {kPhysUnit, physicsPass.latest().GetTextureID()}});
+  if (withMotion) gpu::bindUnits({{kMotionUnit, motionPass.latest().GetTextureID()}});
+  if (reveal != 0) gpu::bindUnits({{kRevealUnit, reveal}});
+  if (withInertia) gpu::bindUnits({{kInertiaUnit, bodySpring.latest().GetTextureID()}});
 
   if (brandOn) bindBrand(shader.GetGLID());
   beforeDraw();
@@ -354,11 +355,11 @@ void FXBase::runMainPass(const fields::InputView& input, Output output, const Fr
   afterDraw();
   if (brandOn) unbindBrand();
 
-  fields::unbindUnits({kPhysUnit});
-  if (reveal != 0) fields::unbindUnits({kRevealUnit});
-  if (withInertia) fields::unbindUnits({kInertiaUnit});
-  if (withMotion) fields::unbindUnits({kMotionUnit});
-  fields::unbindUnits({kMaskUnit, kInputUnit});
+  gpu::unbindUnits({kPhysUnit});
+  if (reveal != 0) gpu::unbindUnits({kRevealUnit});
+  if (withInertia) gpu::unbindUnits({kInertiaUnit});
+  if (withMotion) gpu::unbindUnits({kMotionUnit});
+  gpu::unbindUnits({kMaskUnit, kInputUnit});
   glUseProgram(0);
 
   offscreen.reset();

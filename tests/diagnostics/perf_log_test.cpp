@@ -67,11 +67,11 @@ TEST(PerfLocalTime, HasTheLogTimeLayout) {
 TEST(PerfDisplayName, IsTheRegisteredNameCutToSixteenCharacters) {
   const ffgl::PluginRegistration shortName(nullptr, "KW27", "Kiln WordPulse", 2, 1, 1, 0, FF_EFFECT,
                                            "", "");
-  EXPECT_EQ(registeredDisplayName(), "Kiln WordPulse");
+  EXPECT_EQ(ffgl::RegisteredDisplayName(), "Kiln WordPulse");
   // A full-length name fills the record without a terminator.
   const ffgl::PluginRegistration longName(nullptr, "KW27", "Kiln WordPulse Extended", 2, 1, 1, 0,
                                           FF_EFFECT, "", "");
-  EXPECT_EQ(registeredDisplayName(), "Kiln WordPulse E");
+  EXPECT_EQ(ffgl::RegisteredDisplayName(), "Kiln WordPulse E");
 }
 
 // ---- switching and writing, on an injected clock ----------------------------

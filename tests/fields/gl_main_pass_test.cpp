@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "fields/pass_support.h"
 #include "gl_support.h"
+#include "gpu/pass_support.h"
 #include "pipeline_rig.h"
 #include "test_effect.h"
 
@@ -316,7 +316,7 @@ TEST_F(GlMainPass, InertiaShiftIsCappedAndIgnoresTinyDisplacements) {
     // A body spring displacement in place of the spring's state.
     const GLuint spring =
         constantTexture({static_cast<float>(c.dx), static_cast<float>(c.dy), 0.0f, 0.0f});
-    fx.atDraw = [spring](FieldProbe&) { bindUnits({{15, spring}}); };
+    fx.atDraw = [spring](FieldProbe&) { gpu::bindUnits({{15, spring}}); };
     fx.set("Inertia", static_cast<float>(c.inertia));
     ASSERT_EQ(rig.frame(fx), FF_SUCCESS) << c.what;
     const host::Image out = rig.read();
