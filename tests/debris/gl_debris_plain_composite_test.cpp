@@ -47,7 +47,7 @@ class RefusedFramebuffers {
 
 enum Entry { kFragment = 2, kDigital = 11 };
 
-class GlDebrisPlainComposite : public framework::testing::GlTest,
+class GlDebrisPlainComposite : public kiln::testing::GlTest,
                                public ::testing::WithParamInterface<ViewOrigin> {
  protected:
   void SetUp() override {
@@ -111,8 +111,8 @@ class GlDebrisPlainComposite : public framework::testing::GlTest,
     }
     gpu::unbindUnits({0, 1, 2, 3, 4, 5});
     glUseProgram(0);
-    const std::vector<Vec4> all = framework::testing::readTexels(
-        plainOut.GetGLID(), plainOut.GetWidth(), plainOut.GetHeight());
+    const std::vector<Vec4> all =
+        kiln::testing::readTexels(plainOut.GetGLID(), plainOut.GetWidth(), plainOut.GetHeight());
     std::vector<Vec4> view;
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x)

@@ -34,7 +34,7 @@ std::string show(const Vec4& v) {
          ", " + std::to_string(v[3]) + ")";
 }
 
-class GlDebrisSinglePass : public framework::testing::GlTest {
+class GlDebrisSinglePass : public kiln::testing::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
@@ -96,7 +96,7 @@ class GlDebrisSinglePass : public framework::testing::GlTest {
     for (int stage = 0; stage < kStateTextureCount; ++stage) {
       p.Set("stage", stage);
       gpu::drawInto(stagedOut[stage], rig.quad());
-      const auto row = framework::testing::readTexels(stagedOut[stage].GetGLID(), kPieceCount, 1);
+      const auto row = kiln::testing::readTexels(stagedOut[stage].GetGLID(), kPieceCount, 1);
       for (int i = 0; i < kPieceCount; ++i)
         (stage == 0   ? out[i].s0
          : stage == 1 ? out[i].s1

@@ -16,10 +16,10 @@
 namespace kiln::diagnostics {
 namespace {
 
-using diag_test::FakeQueries;
-using diag_test::readLines;
-using diag_test::TempDir;
-using diag_test::touch;
+using testing::FakeQueries;
+using testing::readLines;
+using testing::TempDir;
+using testing::touch;
 
 // ---- the line -------------------------------------------------------------
 
@@ -204,7 +204,7 @@ TEST_F(PerfLogRun, ClockJumpsLookAgainAtOnce) {
 
 TEST_F(PerfLogRun, ForcedWithoutFamilyFoldersWritesToTheCurrentDirectory) {
   TempDir cwd;
-  diag_test::ScopedCwd inside(cwd.str());
+  testing::ScopedCwd inside(cwd.str());
   folders.clear();
   forced = true;
   runFor(5.5);
