@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "debris/debris_system.h"
 #include "ffgl/plugin.h"
 #include "fields/body_spring.h"
@@ -49,8 +50,8 @@
 #include "fields/input_stabiliser.h"
 #include "fields/mask_field.h"
 #include "fields/motion_field.h"
-#include "fields/pass_support.h"
 #include "fields/physics_field.h"
+#include "gpu/pass_support.h"
 #include "host/gl_context.h"
 #include "host/gl_surfaces.h"
 #include "host/performer.h"
@@ -88,85 +89,16 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using kiln::bench::Clock;
+using kiln::bench::HostSide;
+using kiln::bench::kWarmUpFrames;
+using kiln::bench::median;
+using kiln::bench::msSince;
+using kiln::bench::PassThroughEffect;
+using kiln::bench::percentile95;
 namespace fields = kiln::fields;
 namespace debris = kiln::debris;
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> ms) {
-  if (ms.empty()) return 0.0;
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
-}
-
-double percentile95(std::vector<double> ms) {
-  if (ms.empty()) return 0.0;
-  std::sort(ms.begin(), ms.end());
-  return ms[std::min(ms.size() - 1, static_cast<size_t>(0.95 * static_cast<double>(ms.size())))];
-}
-
-constexpr int kWarmUpFrames = 3;
-
-// The host's side: a fresh performer picture before every frame and the
-// host framebuffer, both outside the timed span.
-class HostSide {
- public:
-  bool open(int w, int h) {
-    width = w;
-    height = h;
-    return output.ensure(w, h);
-  }
-  ProcessOpenGLStruct* prepare(int n) {
-    input.upload(kiln::host::renderPerformer(width, height, 10.0 + n / 60.0));
-    texture = input.ffgl();
-    inputs[0] = &texture;
-    record = ProcessOpenGLStruct{1, inputs, output.id()};
-    output.bind();
-    output.clear();
-    glFinish();
-    return &record;
-  }
-  ~HostSide() {
-    input.release();
-    output.release();
-  }
-  GLuint inputTexture() const { return texture.Handle; }
-
- private:
-  int width = 0, height = 0;
-  kiln::host::InputTexture input;
-  kiln::host::HostFramebuffer output;
-  FFGLTextureStruct texture{};
-  FFGLTextureStruct* inputs[1] = {nullptr};
-  ProcessOpenGLStruct record{};
-};
-
-// The least a host effect can do: one draw of the input, nothing else.
-class PassThroughEffect : public ffglqs::Effect {
- public:
-  PassThroughEffect() {
-    SetFragmentShader("\nvoid main()\n{\n    fragColor = texture(inputTexture, i_uv);\n}\n");
-  }
-
- protected:
-  FFResult Render(ProcessOpenGLStruct* pGL) override {
-    if (pGL == nullptr || pGL->numInputTextures < 1 || pGL->inputTextures == nullptr ||
-        pGL->inputTextures[0] == nullptr)
-      return FF_FAIL;
-    const FFGLTextureStruct& in = *pGL->inputTextures[0];
-    shader.Set("inputTexture", 0);
-    shader.Set("maxUV", static_cast<float>(in.Width) / static_cast<float>(in.HardwareWidth),
-               static_cast<float>(in.Height) / static_cast<float>(in.HardwareHeight));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, in.Handle);
-    quad.Draw();
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return FF_SUCCESS;
-  }
-};
+namespace gpu = kiln::gpu;
 
 double passThroughMs(int w, int h, int frames) {
   HostSide host;
@@ -233,55 +165,10 @@ void fieldRows(const std::vector<std::pair<int, int>>& sizes, int frames) {
       "\n| Size | stabiliser ms | mask + blurs + smoothing ms | motion ms | physics ms | "
       "body spring ms |\n|---|---|---|---|---|---|\n");
   for (auto [w, h] : sizes) {
-    HostSide host;
-    ffglex::FFGLScreenQuad quad;
-    fields::InputStabiliser stabiliser;
-    fields::MaskField mask;
-    fields::MotionField motion;
-    fields::PhysicsField physics;
-    fields::BodySpring spring;
-    const int gridH = fields::fieldHeightFor(w, h);
-    const bool ready = host.open(w, h) && quad.Initialise() && stabiliser.compile() &&
-                       mask.compileMask() && mask.compileBlur() && mask.compileSmoothing() &&
-                       motion.compile() && physics.compilePhysics() && spring.compile() &&
-                       mask.makeTargets(fields::kFieldWidth, gridH) &&
-                       motion.makeTargets(fields::kFieldWidth, gridH) &&
-                       physics.makeTargets(fields::kFieldWidth, gridH) &&
-                       spring.makeTargets(fields::kFieldWidth, gridH);
-    std::vector<double> st, ma, mo, ph, in;
-    for (int n = 0; ready && n < kWarmUpFrames + frames; ++n) {
-      host.prepare(n);
-      const bool keep = n >= kWarmUpFrames;
-      auto timed = [keep](std::vector<double>& into, const std::function<void()>& pass) {
-        const Clock::time_point start = Clock::now();
-        pass();
-        glFinish();
-        if (keep) into.push_back(msSince(start));
-      };
-      const fields::InputView view{host.inputTexture(), 1.0f, 1.0f};
-      fields::InputView frameInput = view;
-      timed(st, [&] {
-        frameInput = stabiliser.run(view, {w, h}, fields::InputStabiliser::Settings{}, quad);
-      });
-      timed(ma, [&] { mask.run(frameInput, fields::MaskField::Settings{}, quad); });
-      timed(mo, [&] { motion.run(frameInput, fields::MotionField::Settings{}, quad); });
-      timed(ph, [&] {
-        physics.run(mask.latest().GetTextureID(), fields::FrameStep::kDefault, 1.0f, quad);
-      });
-      timed(in, [&] {
-        spring.run(mask.latest().GetTextureID(), physics.latest().GetTextureID(),
-                   fields::FrameStep::kDefault, 1.0f, quad);
-      });
-    }
-    std::printf("| %dx%d | %.2f | %.2f | %.2f | %.1f | %.2f |\n", w, h, median(st), median(ma),
-                median(mo), median(ph), median(in));
+    const kiln::bench::PassTimes p = kiln::bench::timeFieldPasses(w, h, frames);
+    std::printf("| %dx%d | %.2f | %.2f | %.2f | %.1f | %.2f |\n", w, h, p.stabiliser, p.mask,
+                p.motion, p.physics, p.inertia);
     std::fflush(stdout);
-    stabiliser.release();
-    mask.release();
-    motion.release();
-    physics.release();
-    spring.release();
-    quad.Release();
   }
 }
 
@@ -337,11 +224,10 @@ void debrisRows(const std::vector<std::pair<int, int>>& sizes, int frames) {
     const GLuint mask = constantTexture(1.0f, 0.5f, 0.5f, 0.5f);
     const GLuint phys = constantTexture(0.5f, 0.2f, 0.0f, 0.0f);
     const std::string common = kiln::debris::glsl::debris_common_glsl;
-    bool ready =
-        host.open(w, h) && quad.Initialise() && system.ensurePrograms() &&
-        system.ensureState(w, h) &&
-        fields::compilePass(single, (common + kiln::debris::glsl::debris_sim_glsl).c_str()) &&
-        fields::compilePass(staged, (common + kiln::bench::glsl::staged_sim_glsl).c_str());
+    bool ready = host.open(w, h) && quad.Initialise() && system.ensurePrograms() &&
+                 system.ensureState(w, h) &&
+                 gpu::compilePass(single, (common + kiln::debris::glsl::debris_sim_glsl).c_str()) &&
+                 gpu::compilePass(staged, (common + kiln::bench::glsl::staged_sim_glsl).c_str());
     for (ffglex::FFGLFBO& t : stagedOut)
       ready = ready && t.Create(debris::kPieceCount, 1, GL_RGBA32F);
     std::vector<double> four, one, general, shard;
@@ -374,18 +260,18 @@ void debrisRows(const std::vector<std::pair<int, int>>& sizes, int frames) {
         p.Set("mFloor", 1.0f);
       };
       const debris::DebrisTargets& t = system.targets();
-      fields::bindUnits({{0, source},
-                         {1, t.latestState(0).GetTextureID()},
-                         {2, t.latestState(1).GetTextureID()},
-                         {3, t.latestState(2).GetTextureID()},
-                         {4, phys},
-                         {5, mask},
-                         {6, mask},
-                         {7, t.latestState(3).GetTextureID()}});
+      gpu::bindUnits({{0, source},
+                      {1, t.latestState(0).GetTextureID()},
+                      {2, t.latestState(1).GetTextureID()},
+                      {3, t.latestState(2).GetTextureID()},
+                      {4, phys},
+                      {5, mask},
+                      {6, mask},
+                      {7, t.latestState(3).GetTextureID()}});
       Clock::time_point start = Clock::now();
       for (int stage = 0; stage < debris::kStateTextureCount; ++stage) {
         simulate(staged, stage);
-        fields::drawInto(stagedOut[stage], quad);
+        gpu::drawInto(stagedOut[stage], quad);
       }
       glFinish();
       if (keep) four.push_back(msSince(start));
@@ -398,7 +284,7 @@ void debrisRows(const std::vector<std::pair<int, int>>& sizes, int frames) {
       }
       glFinish();
       if (keep) one.push_back(msSince(start));
-      fields::unbindUnits({0, 1, 2, 3, 4, 5, 6, 7});
+      gpu::unbindUnits({0, 1, 2, 3, 4, 5, 6, 7});
       glUseProgram(0);
 
       debris::DebrisFrame frame;

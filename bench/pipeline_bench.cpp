@@ -19,40 +19,22 @@
 #include <string>
 #include <vector>
 
-#include "fields/body_spring.h"
+#include "bench_support.h"
 #include "fields/frame_rules.h"
-#include "fields/input_stabiliser.h"
-#include "fields/mask_field.h"
-#include "fields/motion_field.h"
-#include "fields/physics_field.h"
 #include "framework/fx_base.h"
 #include "host/gl_context.h"
-#include "host/gl_surfaces.h"
-#include "host/performer.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using kiln::bench::Clock;
+using kiln::bench::HostSide;
+using kiln::bench::kWarmUpFrames;
+using kiln::bench::msSince;
+using kiln::bench::PassThroughEffect;
+using kiln::bench::PassTimes;
+using kiln::bench::Stats;
+using kiln::bench::statsOf;
 namespace fields = kiln::fields;
-
-double msSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-struct Stats {
-  double meanMs = 0.0;
-  double medianMs = 0.0;
-};
-
-Stats statsOf(std::vector<double> ms) {
-  Stats s;
-  if (ms.empty()) return s;
-  for (double v : ms) s.meanMs += v;
-  s.meanMs /= static_cast<double>(ms.size());
-  std::sort(ms.begin(), ms.end());
-  s.medianMs = ms[ms.size() / 2];
-  return s;
-}
 
 const char* const kShowInput =
     "\nvoid main()\n{\n    fragColor = safePM(texture(inputTexture, i_uv));\n}\n";
@@ -80,71 +62,6 @@ class PipelineEffect : public FXBase {
     at = Clock::now();
   }
 };
-
-// The least a host effect can do: one draw of the input through the SDK's
-// program, nothing else.
-class PassThroughEffect : public ffglqs::Effect {
- public:
-  PassThroughEffect() {
-    SetFragmentShader("\nvoid main()\n{\n    fragColor = texture(inputTexture, i_uv);\n}\n");
-  }
-
- protected:
-  FFResult Render(ProcessOpenGLStruct* pGL) override {
-    if (pGL == nullptr || pGL->numInputTextures < 1 || pGL->inputTextures == nullptr ||
-        pGL->inputTextures[0] == nullptr)
-      return FF_FAIL;
-    const FFGLTextureStruct& in = *pGL->inputTextures[0];
-    shader.Set("inputTexture", 0);
-    shader.Set("maxUV", static_cast<float>(in.Width) / static_cast<float>(in.HardwareWidth),
-               static_cast<float>(in.Height) / static_cast<float>(in.HardwareHeight));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, in.Handle);
-    quad.Draw();
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return FF_SUCCESS;
-  }
-};
-
-// The host's side of the run: a fresh performer picture before every frame
-// (outside the timed span) and the host framebuffer.
-class HostSide {
- public:
-  bool open(int w, int h) {
-    width = w;
-    height = h;
-    return output.ensure(w, h);
-  }
-  // Uploads the picture for frame n and binds and clears the output.
-  ProcessOpenGLStruct* prepare(int n) {
-    input.upload(kiln::host::renderPerformer(width, height, 10.0 + n / 60.0));
-    texture = input.ffgl();
-    inputs[0] = &texture;
-    record = ProcessOpenGLStruct{1, inputs, output.id()};
-    output.bind();
-    output.clear();
-    glFinish();
-    return &record;
-  }
-  ~HostSide() {
-    input.release();
-    output.release();
-  }
-  FFGLViewportStruct viewport() const {
-    return {0, 0, static_cast<FFGLuint>(width), static_cast<FFGLuint>(height)};
-  }
-  GLuint inputTexture() const { return texture.Handle; }
-
- private:
-  int width = 0, height = 0;
-  kiln::host::InputTexture input;
-  kiln::host::HostFramebuffer output;
-  FFGLTextureStruct texture{};
-  FFGLTextureStruct* inputs[1] = {nullptr};
-  ProcessOpenGLStruct record{};
-};
-
-constexpr int kWarmUpFrames = 3;
 
 // Per-frame wall time of `plugin` at w x h; `setup` runs after InitGL.
 template <typename Effect>
@@ -209,69 +126,6 @@ StageTimes timeStages(int w, int h, int frames) {
   return t;
 }
 
-// The field passes one by one on the field grid of a w x h picture, with
-// the pipeline's default settings, each timed up to glFinish.
-struct PassTimes {
-  double stabiliser = 0, mask = 0, motion = 0, physics = 0, inertia = 0;
-};
-
-PassTimes timePasses(int w, int h, int frames) {
-  PassTimes result;
-  HostSide host;
-  if (!host.open(w, h)) return result;
-  ffglex::FFGLScreenQuad quad;
-  fields::InputStabiliser stabiliser;
-  fields::MaskField mask;
-  fields::MotionField motion;
-  fields::PhysicsField physics;
-  fields::BodySpring spring;
-  const int gridH = fields::fieldHeightFor(w, h);
-  const bool ready = quad.Initialise() && stabiliser.compile() && mask.compileMask() &&
-                     mask.compileBlur() && mask.compileSmoothing() && motion.compile() &&
-                     physics.compilePhysics() && spring.compile() &&
-                     mask.makeTargets(fields::kFieldWidth, gridH) &&
-                     motion.makeTargets(fields::kFieldWidth, gridH) &&
-                     physics.makeTargets(fields::kFieldWidth, gridH) &&
-                     spring.makeTargets(fields::kFieldWidth, gridH);
-  if (ready) {
-    std::vector<double> st, ma, mo, ph, in;
-    auto timed = [](std::vector<double>& into, bool keep, const std::function<void()>& pass) {
-      const Clock::time_point start = Clock::now();
-      pass();
-      glFinish();
-      if (keep) into.push_back(msSince(start));
-    };
-    for (int n = 0; n < kWarmUpFrames + frames; ++n) {
-      host.prepare(n);
-      const bool keep = n >= kWarmUpFrames;
-      const fields::InputView view{host.inputTexture(), 1.0f, 1.0f};
-      fields::InputView frameInput = view;
-      timed(st, keep, [&] {
-        frameInput = stabiliser.run(view, {w, h}, fields::InputStabiliser::Settings{}, quad);
-      });
-      timed(ma, keep, [&] { mask.run(frameInput, fields::MaskField::Settings{}, quad); });
-      timed(mo, keep, [&] { motion.run(frameInput, fields::MotionField::Settings{}, quad); });
-      timed(ph, keep, [&] {
-        physics.run(mask.latest().GetTextureID(), fields::FrameStep::kDefault, 1.0f, quad);
-      });
-      timed(in, keep, [&] {
-        spring.run(mask.latest().GetTextureID(), physics.latest().GetTextureID(),
-                   fields::FrameStep::kDefault, 1.0f, quad);
-      });
-    }
-    result = {statsOf(st).medianMs, statsOf(ma).medianMs, statsOf(mo).medianMs,
-              statsOf(ph).medianMs, statsOf(in).medianMs};
-  }
-  stabiliser.release();
-  mask.release();
-  motion.release();
-  physics.release();
-  spring.release();
-  quad.Release();
-  glViewport(0, 0, w, h);
-  return result;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -316,7 +170,7 @@ int main(int argc, char** argv) {
       "| Size | Grid | stabiliser | mask + blurs + smoothing | motion | physics (2 runs) | "
       "body spring |\n|---|---|---|---|---|---|---|\n");
   for (auto [w, h] : sizes) {
-    const PassTimes p = timePasses(w, h, frames);
+    const PassTimes p = kiln::bench::timeFieldPasses(w, h, frames);
     std::printf("| %dx%d | 480x%d | %.2f | %.2f | %.2f | %.1f | %.2f |\n", w, h,
                 fields::fieldHeightFor(w, h), p.stabiliser, p.mask, p.motion, p.physics, p.inertia);
     std::fflush(stdout);

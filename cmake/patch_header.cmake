@@ -18,3 +18,21 @@ function(kiln_patched_header source patch destination)
   file(REMOVE ${destination}.new ${destination}.new.orig ${destination}.new.rej)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source} ${patch})
 endfunction()
+
+# kiln_stb_library(<target> <header> <patch> <implementation .cpp>)
+# A static library compiling one stb header's implementation. Debian's
+# /usr/include/stb/<header> is copied, with <patch> applied, to
+# <build dir>/stb_include/stb/<header>, which users of <target> see as a
+# system include directory. Paths are relative to the calling folder.
+function(kiln_stb_library target header patch implementation)
+  find_path(KILN_STB_DIR stb/${header} PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  if(NOT EXISTS ${KILN_STB_DIR}/stb/${header})
+    message(FATAL_ERROR "stb/${header} is not in ${KILN_STB_DIR} (Debian package: libstb-dev)")
+  endif()
+  set(include_dir ${CMAKE_CURRENT_BINARY_DIR}/stb_include)
+  kiln_patched_header(${KILN_STB_DIR}/stb/${header} ${CMAKE_CURRENT_SOURCE_DIR}/${patch}
+                      ${include_dir}/stb/${header})
+  add_library(${target} STATIC ${implementation})
+  target_compile_options(${target} PRIVATE -w)
+  target_include_directories(${target} SYSTEM PUBLIC ${include_dir})
+endfunction()

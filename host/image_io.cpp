@@ -3,26 +3,10 @@
 #include <cstdio>
 #include <memory>
 
-// The one translation unit that compiles stb's decoder and encoder, on every
-// platform alike (the Windows cross build has no libstb to link).
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WINDOWS_UTF8
-#define STBIW_WINDOWS_UTF8
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#endif
+// stb's decoder and encoder, compiled once in src/stb/ (UTF-8 file names on
+// every platform).
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace kiln::host {
 

@@ -11,17 +11,17 @@
 #include "brand/brand_uniforms.h"
 #include "brand/logo_cache.h"
 #include "brand/logo_files.h"
-#include "fonts/family_folders.h"
 #include "fonts/font_catalogue.h"
 #include "framework/main_pass_units.h"
 #include "platform/platform.h"
+#include "platform/user_folders.h"
 
 namespace param = kiln::brand::param;
 
 kiln::brand::BrandSources kiln::brand::BrandSources::system() {
   BrandSources sources;
   sources.seconds = [] { return static_cast<double>(platform::monotonicNanos()) * 1e-9; };
-  sources.folders = [] { return kiln::fonts::familyFolders(); };
+  sources.folders = [] { return platform::familyFolders(); };
   sources.localNow = [](std::tm& out) {
     const std::time_t now = std::time(nullptr);
     return now != static_cast<std::time_t>(-1) && platform::localTime(now, out);
@@ -194,7 +194,7 @@ void Branded<Base>::bindBrand(GLuint program) {
   glActiveTexture(unit::texture(unit::kLogo));
   glBindTexture(GL_TEXTURE_2D, logo != nullptr ? logo->texture : 0);
   glUniform1i(at.brandLogo, unit::kLogo);
-  glActiveTexture(unit::texture(kiln::fields::kRestingUnit));
+  glActiveTexture(unit::texture(ffglex::kRestingUnit));
 
   glUniform4fv(at.brandRow, kMaxBrandLines, rows.data());
   glUniform1i(at.brandLines, static_cast<GLint>(lines.size()));
@@ -218,7 +218,7 @@ void Branded<Base>::unbindBrand() {
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(unit::texture(unit::kLogo));
   glBindTexture(GL_TEXTURE_2D, 0);
-  glActiveTexture(unit::texture(kiln::fields::kRestingUnit));
+  glActiveTexture(unit::texture(ffglex::kRestingUnit));
 }
 
 template class Branded<FXBase>;

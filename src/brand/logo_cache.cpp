@@ -38,7 +38,7 @@ GLuint uploadLogoTexture(const uint8_t* pixels, int width, int height) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindTexture(GL_TEXTURE_2D, 0);
-  glActiveTexture(framework::unit::texture(fields::kRestingUnit));
+  glActiveTexture(framework::unit::texture(ffglex::kRestingUnit));
   return texture;
 }
 

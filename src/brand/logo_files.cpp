@@ -1,7 +1,7 @@
 #include "brand/logo_files.h"
 
-#include "fonts/family_folders.h"
 #include "platform/platform.h"
+#include "platform/user_folders.h"
 
 namespace kiln::brand {
 
@@ -22,7 +22,7 @@ std::string normaliseLogoPath(const std::string& text) {
 
 std::string fileSystemPath(const std::string& narrow) {
   if (narrow.empty() || platform::widenStrict(narrow)) return narrow;
-  const std::wstring wide = fonts::widenPath(narrow);
+  const std::wstring wide = platform::widenPath(narrow);
   return wide.empty() ? narrow : platform::narrow(wide);
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ffgl/bindings.h"
-#include "fields/pass_support.h"
+#include "gpu/pass_support.h"
 #include "kiln_debris_embedded.h"
 
 namespace kiln::debris {
@@ -55,10 +55,10 @@ void DebrisSystem::releasePrograms() {
 bool DebrisSystem::ensurePrograms() {
   if (programsReady()) return true;
   if (failed) return false;
-  if (fields::compilePass(simProgram, programText(glsl::debris_sim_glsl).c_str()) &&
-      fields::compilePass(atlasProgram, programText(glsl::debris_atlas_glsl).c_str()) &&
-      fields::compilePass(reachProgram, programText(glsl::debris_reach_glsl).c_str()) &&
-      fields::compilePass(cellProgram, tableProgramText(glsl::debris_cells_glsl).c_str()) &&
+  if (gpu::compilePass(simProgram, programText(glsl::debris_sim_glsl).c_str()) &&
+      gpu::compilePass(atlasProgram, programText(glsl::debris_atlas_glsl).c_str()) &&
+      gpu::compilePass(reachProgram, programText(glsl::debris_reach_glsl).c_str()) &&
+      gpu::compilePass(cellProgram, tableProgramText(glsl::debris_cells_glsl).c_str()) &&
       bindTableBlock(cellProgram.GetGLID()))
     return true;
   releasePrograms();
@@ -108,7 +108,7 @@ ffglex::FFGLShader* DebrisSystem::compositeFor(const Material& m) {
   const std::string defines =
       generalOn ? std::string()
                 : "#define FX_DEBRIS_SHAPE " + std::to_string(shapeFamily(m.mShape)) + "\n";
-  if (fields::compilePass(p, tableProgramText(glsl::debris_composite_glsl, defines).c_str()) &&
+  if (gpu::compilePass(p, tableProgramText(glsl::debris_composite_glsl, defines).c_str()) &&
       bindTableBlock(p.GetGLID()))
     return &p;
   p.FreeGLResources();
@@ -169,7 +169,7 @@ void DebrisSystem::snapshot(GLuint source, float aspect, const ffglex::FFGLScree
       {"prevAtlas", kAtlasPrevious, state.latestAtlas().GetTextureID()},
       {"s0Tex", kAtlasS0, state.nextState(0).GetTextureID()},
       {"s2Tex", kAtlasS2, state.nextState(2).GetTextureID()}};
-  inputs.draw(p, [&] { fields::drawInto(state.nextAtlas(), quad); });
+  inputs.draw(p, [&] { gpu::drawInto(state.nextAtlas(), quad); });
   glUseProgram(0);
 }
 
@@ -184,7 +184,7 @@ void DebrisSystem::measureReach(const DebrisFrame& frame, const Material& m, flo
                                           {"s1Tex", kReachS1, state.latestState(1).GetTextureID()},
                                           {"s2Tex", kReachS2, state.latestState(2).GetTextureID()},
                                           {"s3Tex", kReachS3, state.latestState(3).GetTextureID()}};
-  inputs.draw(p, [&] { fields::drawInto(table.reachTarget(), quad); });
+  inputs.draw(p, [&] { gpu::drawInto(table.reachTarget(), quad); });
   glUseProgram(0);
 }
 
@@ -194,7 +194,7 @@ void DebrisSystem::markCells(const GLint viewport[4], float aspect,
   p.Use();
   p.Set("viewSize", static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
   p.Set("aspect", aspect);
-  fields::drawInto(cells.target(), quad);
+  gpu::drawInto(cells.target(), quad);
   glUseProgram(0);
 }
 

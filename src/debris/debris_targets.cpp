@@ -1,6 +1,6 @@
 #include "debris/debris_targets.h"
 
-#include "fields/pass_support.h"
+#include "gpu/pass_support.h"
 
 namespace kiln::debris {
 
@@ -53,8 +53,8 @@ bool DebrisTargets::create() {
     }
   }
   for (int m = 0; m < 2; ++m) {
-    for (const ffglex::FFGLFBO& state : states[m]) fields::clearTarget(state);
-    fields::clearTarget(atlases[m]);
+    for (const ffglex::FFGLFBO& state : states[m]) gpu::clearTarget(state);
+    gpu::clearTarget(atlases[m]);
   }
   return true;
 }

@@ -8,6 +8,10 @@
 //   release()                in the teardown chain (Clean), GL context current
 #pragma once
 
+#include <string>
+#include <utility>
+
+#include "diagnostics/frame_stages.h"
 #include "diagnostics/pass_timer.h"
 #include "diagnostics/perf_log.h"
 
@@ -15,7 +19,10 @@ namespace kiln::diagnostics {
 
 class FrameDiagnostics {
  public:
-  FrameDiagnostics() : timer_(passTimer()) {}
+  // The process-wide pass timer and a performance log naming the plugin
+  // `displayName` (16 characters at most).
+  explicit FrameDiagnostics(std::string displayName)
+      : timer_(passTimer()), log_(std::move(displayName)) {}
   FrameDiagnostics(PassTimer& timer, PerfLog log) : timer_(timer), log_(std::move(log)) {}
 
   void frameStart() { log_.frameStart(); }
@@ -35,6 +42,23 @@ class FrameDiagnostics {
  private:
   PassTimer& timer_;
   PerfLog log_;
+};
+
+// The frame pipeline's side: the same calls with the stages named.
+class FrameMarks {
+ public:
+  explicit FrameMarks(std::string displayName) : diagnostics(std::move(displayName)) {}
+
+  void beginFrame() { diagnostics.frameStart(); }
+  // Opens the stage's slot (closing the previous one).
+  void beginStage(Stage stage) { diagnostics.beginStage(static_cast<int>(stage)); }
+  // Closes the last slot; the frame was drawn at w x h with render scale s.
+  void endFrame(int width, int height, float scale) { diagnostics.frameEnd(width, height, scale); }
+  // Deletes the GL queries; part of the GL teardown, with the context current.
+  void release() { diagnostics.release(); }
+
+ private:
+  FrameDiagnostics diagnostics;
 };
 
 }  // namespace kiln::diagnostics

@@ -8,11 +8,10 @@
 namespace kiln::diagnostics {
 
 std::string formatPassTimes(const std::array<double, kPassStages>& averageMs) {
-  const auto& a = averageMs;
-  return formatText(
-      "passes ms: stab %.3f fields %.3f hist %.3f pre %.3f state %.3f main %.3f blit %.3f "
-      "debris %.3f\n",
-      a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+  std::string line = "passes ms:";
+  for (int i = 0; i < kPassStages; ++i)
+    line += formatText(" %s %.3f", stageName(static_cast<Stage>(i)), averageMs[i]);
+  return line + "\n";
 }
 
 PassTimer::PassTimer(bool enabled, TimerQueries& queries, Sink sink)

@@ -14,11 +14,12 @@
 #include <functional>
 #include <string>
 
+#include "diagnostics/frame_stages.h"
 #include "diagnostics/timer_queries.h"
 
 namespace kiln::diagnostics {
 
-inline constexpr int kPassStages = 8;
+inline constexpr int kPassStages = kStageCount;
 inline constexpr int kPassReportFrames = 30;
 
 // "passes ms: stab %.3f fields %.3f ... debris %.3f\n" with the stage

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "diagnostics/format_text.h"
-#include "ffgl/plugin_base.h"
 #include "platform/platform.h"
 
 namespace kiln::diagnostics {
@@ -28,17 +28,10 @@ std::string localTimeText() {
   return text;
 }
 
-std::string registeredDisplayName() {
-  const ffgl::PluginInfo* info = ffgl::RegisteredPlugin();
-  if (info == nullptr) return {};
-  const char* end = static_cast<const char*>(std::memchr(info->name, '\0', sizeof info->name));
-  return std::string(info->name, end ? end : info->name + sizeof info->name);
-}
-
-PerfLog::PerfLog()
+PerfLog::PerfLog(std::string displayName)
     : PerfLog(Sources{&perfSwitch(), &glTimerQueries(),
                       [] { return static_cast<double>(platform::monotonicNanos()) * 1e-9; },
-                      localTimeText, registeredDisplayName()}) {}
+                      localTimeText, std::move(displayName)}) {}
 
 PerfLog::PerfLog(Sources sources) : sources_(std::move(sources)) {}
 

@@ -37,10 +37,6 @@ std::string formatPerfLine(const PerfLine& line);
 // The local wall-clock time as "%Y-%m-%d %H:%M:%S".
 std::string localTimeText();
 
-// The plugin's display name from its registration record (16 characters at
-// most); empty when no plugin has registered.
-std::string registeredDisplayName();
-
 class PerfLog {
  public:
   static constexpr double kWindow = 5.0;  // seconds per line
@@ -55,8 +51,8 @@ class PerfLog {
   };
 
   // The process-wide switch, GL queries, the monotonic clock, local time and
-  // the registered display name.
-  PerfLog();
+  // the plugin's display name as given.
+  explicit PerfLog(std::string displayName);
   explicit PerfLog(Sources sources);
 
   // At the start of a render call (after the field targets exist): looks at

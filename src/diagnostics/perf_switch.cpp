@@ -1,7 +1,7 @@
 #include "diagnostics/perf_switch.h"
 
-#include "fonts/family_folders.h"
 #include "platform/platform.h"
+#include "platform/user_folders.h"
 
 namespace kiln::diagnostics {
 
@@ -37,7 +37,7 @@ PerfSwitchState PerfSwitch::evaluate() const {
 }
 
 PerfSwitch& perfSwitch() {
-  static PerfSwitch instance({[] { return kiln::fonts::familyFolders(); },
+  static PerfSwitch instance({[] { return platform::familyFolders(); },
                               [] { return platform::getEnv("FX_PERF").has_value(); }});
   return instance;
 }

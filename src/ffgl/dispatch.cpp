@@ -409,6 +409,13 @@ PluginRegistration::PluginRegistration(PluginFactory factory, const char* id, co
 
 const PluginInfo* RegisteredPlugin() { return registered ? &Registered() : nullptr; }
 
+std::string RegisteredDisplayName() {
+  const PluginInfo* info = RegisteredPlugin();
+  if (info == nullptr) return {};
+  const char* end = static_cast<const char*>(std::memchr(info->name, '\0', sizeof info->name));
+  return std::string(info->name, end ? end : info->name + sizeof info->name);
+}
+
 FFLogCallback StoredLogCallback() { return logCallback; }
 
 }  // namespace ffgl

@@ -88,6 +88,10 @@ class PluginRegistration {
 
 const PluginInfo* RegisteredPlugin();
 
+// The registered plugin's display name (16 characters at most); empty when
+// no plugin has registered.
+std::string RegisteredDisplayName();
+
 // The host's log function, as given to SetLogCallback (stored, never called).
 FFLogCallback StoredLogCallback();
 

@@ -7,7 +7,7 @@ namespace kiln::fields {
 bool BlitPass::ensure() {
   if (program.IsReady()) return true;
   if (compileFailed) return false;
-  if (compilePass(program, glsl::blit_glsl)) return true;
+  if (gpu::compilePass(program, glsl::blit_glsl)) return true;
   compileFailed = true;
   return false;
 }
@@ -15,9 +15,9 @@ bool BlitPass::ensure() {
 void BlitPass::draw(GLuint texture, const ffglex::FFGLScreenQuad& quad) {
   program.Use();
   program.Set("src", 0);
-  bindUnits({{0, texture}});
+  gpu::bindUnits({{0, texture}});
   quad.Draw();
-  unbindUnits({0});
+  gpu::unbindUnits({0});
   glUseProgram(0);
 }
 

@@ -3,7 +3,7 @@
 // then drawn at full size) until release().
 #pragma once
 
-#include "fields/pass_support.h"
+#include "gpu/pass_support.h"
 
 namespace kiln::fields {
 

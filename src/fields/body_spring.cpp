@@ -16,8 +16,8 @@ Size bodySumTile(int gridHeight) {
 }
 
 bool BodySpring::compile() {
-  return compilePass(sumsProgram, glsl::body_sums_glsl) &&
-         compilePass(springProgram, glsl::body_spring_glsl);
+  return gpu::compilePass(sumsProgram, glsl::body_sums_glsl) &&
+         gpu::compilePass(springProgram, glsl::body_spring_glsl);
 }
 
 bool BodySpring::makeTargets(int gridWidth, int gridHeight) {
@@ -30,8 +30,8 @@ bool BodySpring::makeTargets(int gridWidth, int gridHeight) {
     state.release();
     return false;
   }
-  clearTarget(state.member(0));
-  clearTarget(state.member(1));
+  gpu::clearTarget(state.member(0));
+  gpu::clearTarget(state.member(1));
   warm.restart();
   return true;
 }
@@ -44,9 +44,9 @@ void BodySpring::run(GLuint maskField, GLuint physField, float dt, float inertia
   sumsProgram.Set("fieldTex", 0);
   sumsProgram.Set("physTex", 1);
   glUniform2i(glGetUniformLocation(sumsProgram.GetGLID(), "tile"), tile.width, tile.height);
-  bindUnits({{0, maskField}, {1, physField}});
-  drawInto(sums, quad);
-  unbindUnits({0, 1});
+  gpu::bindUnits({{0, maskField}, {1, physField}});
+  gpu::drawInto(sums, quad);
+  gpu::unbindUnits({0, 1});
 
   springProgram.Use();
   springProgram.Set("sumsTex", 0);
@@ -54,9 +54,9 @@ void BodySpring::run(GLuint maskField, GLuint physField, float dt, float inertia
   springProgram.Set("dt", dt);
   springProgram.Set("warm", warm.warm() ? 1.0f : 0.0f);
   springProgram.Set("inertia", inertia);
-  bindUnits({{0, sums.GetTextureID()}, {1, state.latest().GetTextureID()}});
-  drawInto(state.next(), quad);
-  unbindUnits({0, 1});
+  gpu::bindUnits({{0, sums.GetTextureID()}, {1, state.latest().GetTextureID()}});
+  gpu::drawInto(state.next(), quad);
+  gpu::unbindUnits({0, 1});
   glUseProgram(0);
   state.flip();
   warm.ran();

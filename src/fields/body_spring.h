@@ -7,7 +7,7 @@
 #pragma once
 
 #include "fields/frame_rules.h"
-#include "fields/pass_support.h"
+#include "gpu/pass_support.h"
 
 namespace kiln::fields {
 
@@ -38,7 +38,7 @@ class BodySpring {
   ffglex::FFGLShader sumsProgram;
   ffglex::FFGLShader springProgram;
   ffglex::FFGLFBO sums;
-  PingPong state;
+  gpu::PingPong state;
   Size tile;
   WarmUp warm;
 };

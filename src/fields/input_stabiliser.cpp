@@ -4,7 +4,7 @@
 
 namespace kiln::fields {
 
-bool InputStabiliser::compile() { return compilePass(stabProgram, glsl::stabiliser_glsl); }
+bool InputStabiliser::compile() { return gpu::compilePass(stabProgram, glsl::stabiliser_glsl); }
 
 InputView InputStabiliser::run(const InputView& host, Size wanted, const Settings& settings,
                                const ffglex::FFGLScreenQuad& quad) {
@@ -20,8 +20,8 @@ InputView InputStabiliser::run(const InputView& host, Size wanted, const Setting
     // Fresh textures hold undefined texels; start them transparent so that
     // the previous-colour fallback never shows stale memory.
     if (stabilised.create(wanted.width, wanted.height, GL_RGBA8)) {
-      clearTarget(stabilised.member(0));
-      clearTarget(stabilised.member(1));
+      gpu::clearTarget(stabilised.member(0));
+      gpu::clearTarget(stabilised.member(1));
     }
     reveal.release();
     size = wanted;
@@ -45,7 +45,7 @@ void InputStabiliser::skip() {
 bool InputStabiliser::ensureRevealProgram() {
   if (revealProgram.IsReady()) return true;
   if (revealCompileFailed) return false;
-  if (compilePass(revealProgram, glsl::reveal_glsl)) return true;
+  if (gpu::compilePass(revealProgram, glsl::reveal_glsl)) return true;
   revealCompileFailed = true;
   return false;
 }
@@ -54,8 +54,8 @@ bool InputStabiliser::ensureRevealTargets() {
   if (reveal.exists()) return true;
   if (!reveal.create(size.width, size.height, GL_RGBA8)) return false;
   // The history term is read from the first run on, so it starts at 0.
-  clearTarget(reveal.member(0));
-  clearTarget(reveal.member(1));
+  gpu::clearTarget(reveal.member(0));
+  gpu::clearTarget(reveal.member(1));
   revealWarm.restart();
   return true;
 }
@@ -67,9 +67,9 @@ void InputStabiliser::runStabiliser(const InputView& host, const Settings& setti
   stabProgram.Set("prevTex", 1);
   stabProgram.Set("amin", edgeEaseRate(settings.edgeSmooth, settings.dt));
   stabProgram.Set("warm", stabWarm.warm() ? 1.0f : 0.0f);
-  bindUnits({{0, host.texture}, {1, stabilised.latest().GetTextureID()}});
-  drawInto(stabilised.next(), quad);
-  unbindUnits({0, 1});
+  gpu::bindUnits({{0, host.texture}, {1, stabilised.latest().GetTextureID()}});
+  gpu::drawInto(stabilised.next(), quad);
+  gpu::unbindUnits({0, 1});
   glUseProgram(0);
   stabilised.flip();
   stabWarm.ran();
@@ -85,11 +85,11 @@ void InputStabiliser::runReveal(const Settings& settings, const ffglex::FFGLScre
   revealProgram.Set("thr", 0.14f - 0.11f * settings.motionSens);
   revealProgram.Set("decay", trailDecay(settings.motionDecay, settings.dt));
   revealProgram.Set("warm", warm ? 1.0f : 0.0f);
-  bindUnits({{0, stabilised.latest().GetTextureID()},
-             {1, stabilised.next().GetTextureID()},
-             {2, reveal.latest().GetTextureID()}});
-  drawInto(reveal.next(), quad);
-  unbindUnits({0, 1, 2});
+  gpu::bindUnits({{0, stabilised.latest().GetTextureID()},
+                  {1, stabilised.next().GetTextureID()},
+                  {2, reveal.latest().GetTextureID()}});
+  gpu::drawInto(reveal.next(), quad);
+  gpu::unbindUnits({0, 1, 2});
   glUseProgram(0);
   reveal.flip();
   revealWarm.ran();

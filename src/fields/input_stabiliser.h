@@ -5,7 +5,8 @@
 #pragma once
 
 #include "fields/frame_rules.h"
-#include "fields/pass_support.h"
+#include "fields/input_view.h"
+#include "gpu/pass_support.h"
 
 namespace kiln::fields {
 
@@ -55,8 +56,8 @@ class InputStabiliser {
   ffglex::FFGLShader stabProgram;
   ffglex::FFGLShader revealProgram;
   bool revealCompileFailed = false;
-  PingPong stabilised;  // RGBA8, premultiplied colour
-  PingPong reveal;      // RGBA8: r history, g raw change
+  gpu::PingPong stabilised;  // RGBA8, premultiplied colour
+  gpu::PingPong reveal;      // RGBA8: r history, g raw change
   WarmUp stabWarm;
   WarmUp revealWarm;
   Size size;

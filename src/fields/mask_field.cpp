@@ -4,9 +4,11 @@
 
 namespace kiln::fields {
 
-bool MaskField::compileMask() { return compilePass(maskProgram, glsl::mask_glsl); }
-bool MaskField::compileBlur() { return compilePass(blurProgram, glsl::blur_glsl); }
-bool MaskField::compileSmoothing() { return compilePass(smoothProgram, glsl::mask_smooth_glsl); }
+bool MaskField::compileMask() { return gpu::compilePass(maskProgram, glsl::mask_glsl); }
+bool MaskField::compileBlur() { return gpu::compilePass(blurProgram, glsl::blur_glsl); }
+bool MaskField::compileSmoothing() {
+  return gpu::compilePass(smoothProgram, glsl::mask_smooth_glsl);
+}
 
 bool MaskField::programsReady() const {
   return maskProgram.IsReady() && blurProgram.IsReady() && smoothProgram.IsReady();
@@ -47,9 +49,9 @@ void MaskField::runMask(const InputView& input, const Settings& settings,
   maskProgram.Set("fieldTexel", 1.0f / grid.width, 1.0f / grid.height);
   maskProgram.Set("maskMode", static_cast<float>(settings.mode));
   maskProgram.Set("lumaKey", settings.lumaKey);
-  bindUnits({{0, input.texture}});
-  drawInto(work, quad);
-  unbindUnits({0});
+  gpu::bindUnits({{0, input.texture}});
+  gpu::drawInto(work, quad);
+  gpu::unbindUnits({0});
   glUseProgram(0);
 }
 
@@ -59,9 +61,9 @@ void MaskField::runBlur(const ffglex::FFGLFBO& from, const ffglex::FFGLFBO& to, 
   blurProgram.Set("src", 0);
   blurProgram.Set("dir", dx, dy);
   blurProgram.Set("passIndex", passIndex);
-  bindUnits({{0, from.GetTextureID()}});
-  drawInto(to, quad);
-  unbindUnits({0});
+  gpu::bindUnits({{0, from.GetTextureID()}});
+  gpu::drawInto(to, quad);
+  gpu::unbindUnits({0});
   glUseProgram(0);
 }
 
@@ -71,9 +73,9 @@ void MaskField::runSmoothing(const Settings& settings, const ffglex::FFGLScreenQ
   smoothProgram.Set("prevTex", 1);
   smoothProgram.Set("amin", edgeEaseRate(settings.edgeSmooth, settings.dt));
   smoothProgram.Set("warm", warm.warm() ? 1.0f : 0.0f);
-  bindUnits({{0, work.GetTextureID()}, {1, field.latest().GetTextureID()}});
-  drawInto(field.next(), quad);
-  unbindUnits({0, 1});
+  gpu::bindUnits({{0, work.GetTextureID()}, {1, field.latest().GetTextureID()}});
+  gpu::drawInto(field.next(), quad);
+  gpu::unbindUnits({0, 1});
   glUseProgram(0);
   field.flip();
   warm.ran();

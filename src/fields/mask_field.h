@@ -5,7 +5,8 @@
 #pragma once
 
 #include "fields/frame_rules.h"
-#include "fields/pass_support.h"
+#include "fields/input_view.h"
+#include "gpu/pass_support.h"
 
 namespace kiln::fields {
 
@@ -56,7 +57,7 @@ class MaskField {
   ffglex::FFGLShader smoothProgram;
   ffglex::FFGLFBO work;  // mask pass and vertical blur
   ffglex::FFGLFBO temp;  // horizontal blur
-  PingPong field;
+  gpu::PingPong field;
   WarmUp warm;
   Size grid;
 };

@@ -4,12 +4,12 @@
 
 namespace kiln::fields {
 
-bool MotionField::compile() { return compilePass(program, glsl::motion_glsl); }
+bool MotionField::compile() { return gpu::compilePass(program, glsl::motion_glsl); }
 
 bool MotionField::makeTargets(int width, int height) {
   if (!field.create(width, height, GL_RGBA16F)) return false;
-  clearTarget(field.member(0));
-  clearTarget(field.member(1));
+  gpu::clearTarget(field.member(0));
+  gpu::clearTarget(field.member(1));
   warm.restart();
   return true;
 }
@@ -25,9 +25,9 @@ void MotionField::run(const InputView& input, const Settings& settings,
   program.Set("sens", settings.sens);
   program.Set("decay", trailDecay(settings.decay, settings.dt));
   program.Set("warm", warm.warm() ? 1.0f : 0.0f);
-  bindUnits({{0, input.texture}, {1, field.latest().GetTextureID()}});
-  drawInto(target, quad);
-  unbindUnits({0, 1});
+  gpu::bindUnits({{0, input.texture}, {1, field.latest().GetTextureID()}});
+  gpu::drawInto(target, quad);
+  gpu::unbindUnits({0, 1});
   glUseProgram(0);
   field.flip();
   warm.ran();

@@ -4,7 +4,8 @@
 #pragma once
 
 #include "fields/frame_rules.h"
-#include "fields/pass_support.h"
+#include "fields/input_view.h"
+#include "gpu/pass_support.h"
 
 namespace kiln::fields {
 
@@ -32,7 +33,7 @@ class MotionField {
 
  private:
   ffglex::FFGLShader program;
-  PingPong field;
+  gpu::PingPong field;
   WarmUp warm;
 };
 

@@ -4,7 +4,7 @@
 
 namespace kiln::fields {
 
-bool PhysicsField::compilePhysics() { return compilePass(physicsProgram, glsl::physics_glsl); }
+bool PhysicsField::compilePhysics() { return gpu::compilePass(physicsProgram, glsl::physics_glsl); }
 
 bool PhysicsField::makeTargets(int width, int height) {
   if (!phys.create(width, height, GL_RGBA16F) || !velocity.create(width, height, GL_RGBA16F)) {
@@ -13,8 +13,8 @@ bool PhysicsField::makeTargets(int width, int height) {
     return false;
   }
   for (int i = 0; i < 2; ++i) {
-    clearTarget(phys.member(i));
-    clearTarget(velocity.member(i));
+    gpu::clearTarget(phys.member(i));
+    gpu::clearTarget(velocity.member(i));
   }
   warm.restart();
   return true;
@@ -42,10 +42,10 @@ void PhysicsField::runStage(int stage, const ffglex::FFGLFBO& target, GLuint mas
   physicsProgram.Set("warm", warm.warm() ? 1.0f : 0.0f);
   physicsProgram.Set("inertia", inertiaAmount);
   physicsProgram.Set("stage", stage);
-  bindUnits(
+  gpu::bindUnits(
       {{0, maskField}, {1, phys.latest().GetTextureID()}, {2, velocity.latest().GetTextureID()}});
-  drawInto(target, quad);
-  unbindUnits({0, 1, 2});
+  gpu::drawInto(target, quad);
+  gpu::unbindUnits({0, 1, 2});
   glUseProgram(0);
 }
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "fields/frame_rules.h"
-#include "fields/pass_support.h"
+#include "gpu/pass_support.h"
 
 namespace kiln::fields {
 
@@ -33,8 +33,8 @@ class PhysicsField {
                 float inertiaAmount, const ffglex::FFGLScreenQuad& quad);
 
   ffglex::FFGLShader physicsProgram;
-  PingPong velocity;  // spring velocity and the signal it was computed from
-  PingPong phys;      // body velocity and spring displacement
+  gpu::PingPong velocity;  // spring velocity and the signal it was computed from
+  gpu::PingPong phys;      // body velocity and spring displacement
   WarmUp warm;
 };
 

@@ -1,8 +1,12 @@
 // The eight font families compiled into the plugin as constant byte arrays.
+// Which families, and in which order, is cmake/fonts.txt; the build makes
+// fonts/embedded_font_list.h from it.
 #pragma once
 
 #include <array>
 #include <cstddef>
+
+#include "fonts/embedded_font_list.h"
 
 namespace kiln::fonts {
 
@@ -13,10 +17,9 @@ struct EmbeddedFont {
 };
 
 inline constexpr const char* kEmbeddedSuffix = " (Kiln)";
-inline constexpr size_t kEmbeddedFontCount = 8;
+inline constexpr size_t kEmbeddedFontCount = KILN_EMBEDDED_FONT_COUNT;
 
-// In catalogue order: Anton, Oswald, Bebas Neue, Be Vietnam Pro Black,
-// Archivo Black, Share Tech Mono, VT323, Press Start 2P.
+// In catalogue order, the order of cmake/fonts.txt.
 const std::array<EmbeddedFont, kEmbeddedFontCount>& embeddedFonts();
 
 // The embedded face that draws letters the chosen face lacks.

@@ -78,11 +78,9 @@ void FXBase::registerEffect(const std::string& source, bool make3D, int preset, 
 // ---- frame pipeline ----
 
 namespace fields = kiln::fields;
+namespace gpu = kiln::gpu;
 
 namespace {
-
-static_assert(ffglex::kRestingUnit == fields::kRestingUnit,
-              "the bindings and the passes rest on one unit");
 
 // The first input of the frame, or null when there is none to read: no
 // record, no texture name, or an allocated size of 0 (which would leave the
@@ -192,35 +190,35 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
       static_cast<float>(input->Height) / static_cast<float>(input->HardwareHeight)};
 
   // The stabilised input, read by every later pass when it ran.
-  marks.beginStage(fields::Stage::kStab);
+  marks.beginStage(kiln::diagnostics::Stage::kStab);
   const fields::InputView frameInput = runStabStage(host, *input, s);
   glViewport(s.hostViewport[0], s.hostViewport[1], hostWidth, hostHeight);
 
   // The fields.
-  marks.beginStage(fields::Stage::kFields);
+  marks.beginStage(kiln::diagnostics::Stage::kFields);
   runFieldsStage(frameInput, s);
 
   // Stages nothing in this plugin enables: marked so that every frame
   // reports all eight.
-  marks.beginStage(fields::Stage::kHist);
-  marks.beginStage(fields::Stage::kPre);
-  marks.beginStage(fields::Stage::kState);
+  marks.beginStage(kiln::diagnostics::Stage::kHist);
+  marks.beginStage(kiln::diagnostics::Stage::kPre);
+  marks.beginStage(kiln::diagnostics::Stage::kState);
 
   // The main pass.
-  marks.beginStage(fields::Stage::kMain);
+  marks.beginStage(kiln::diagnostics::Stage::kMain);
   const Output output = chooseOutput(s);
   runMainPass(frameInput, output, s);
 
   // The scaled picture up into the host's framebuffer.
-  marks.beginStage(fields::Stage::kBlit);
+  marks.beginStage(kiln::diagnostics::Stage::kBlit);
   if (output == Output::kScaled) blitPass.draw(scaledOutput.texture(), quad);
 
   // The debris step and the composite into the host's framebuffer.
-  marks.beginStage(fields::Stage::kDebris);
+  marks.beginStage(kiln::diagnostics::Stage::kDebris);
   if (output == Output::kDebris) runDebrisStage(s);
 
   // The resting unit active, and the frame's timing closed.
-  glActiveTexture(unit::texture(fields::kRestingUnit));
+  glActiveTexture(unit::texture(ffglex::kRestingUnit));
   marks.endFrame(hostWidth, hostHeight, s.scale);
   return FF_SUCCESS;
 }

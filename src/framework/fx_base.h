@@ -11,11 +11,11 @@
 #include <string>
 
 #include "debris/debris_system.h"
+#include "diagnostics/frame_diagnostics.h"
 #include "ffgl/plugin.h"
 #include "fields/blit_pass.h"
 #include "fields/body_spring.h"
 #include "fields/frame_rules.h"
-#include "fields/frame_stages.h"
 #include "fields/input_stabiliser.h"
 #include "fields/mask_field.h"
 #include "fields/motion_field.h"
@@ -118,5 +118,5 @@ class FXBase : public ffglqs::Effect {
   kiln::fields::FrameStep frameStep;
   kiln::framework::BeatClock beatClock;
   uint64_t beatInfoSeen = 0;  // the host's beat information count at the last frame
-  kiln::fields::FrameMarks marks;
+  kiln::diagnostics::FrameMarks marks{ffgl::RegisteredDisplayName()};
 };

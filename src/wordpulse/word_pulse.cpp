@@ -184,14 +184,14 @@ bool WordPulse::drawRealFontWords(size_t fontIndex, const std::vector<std::strin
 
   glActiveTexture(framework::unit::texture(framework::unit::kWordStrip));
   glBindTexture(GL_TEXTURE_2D, wordStrip.texture());
-  glActiveTexture(framework::unit::texture(fields::kRestingUnit));
+  glActiveTexture(framework::unit::texture(ffglex::kRestingUnit));
   return true;
 }
 
 void WordPulse::afterDraw() {
   glActiveTexture(framework::unit::texture(framework::unit::kWordStrip));
   glBindTexture(GL_TEXTURE_2D, 0);
-  glActiveTexture(framework::unit::texture(fields::kRestingUnit));
+  glActiveTexture(framework::unit::texture(ffglex::kRestingUnit));
 }
 
 }  // namespace kiln::wordpulse

@@ -19,9 +19,9 @@
 namespace kiln::brand::testing {
 namespace {
 
-using kiln::framework::testing::expectTexel;
-using kiln::framework::testing::readTexels;
-using kiln::framework::testing::Texel;
+using kiln::testing::expectTexel;
+using kiln::testing::readTexels;
+using kiln::testing::Texel;
 
 const char* const kProbeSource = R"glsl(
 uniform int probeMode;
@@ -80,7 +80,7 @@ Texel scaled(Texel t, float s) {
 uint8_t inkByte(int x, int y) { return static_cast<uint8_t>(4 * (x + 8 * y) + 2); }
 float ink(int x, int y) { return inkByte(x, y) / 255.0f; }
 
-class GlBrandKit : public kiln::framework::testing::GlTest {
+class GlBrandKit : public kiln::testing::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();

@@ -42,7 +42,7 @@ std::vector<uint8_t> textureTexels(GLuint texture, int level, int* width, int* h
   return texels;
 }
 
-class GlLogo : public kiln::framework::testing::GlTest {
+class GlLogo : public kiln::testing::GlTest {
  protected:
   // A layer that sees only `folders` and the test's clock.
   std::unique_ptr<TestBranded> layer(std::vector<std::string> folders = {},
@@ -213,14 +213,14 @@ TEST_F(GlLogo, LayersShareTexturesPerContext) {
     // GL teardown, then a new context: the first frame loads it again.
     c->Clean();
     EXPECT_FALSE(c->hasLogo);
-    ASSERT_NE(kiln::framework::testing::sharedContext(), nullptr);
+    ASSERT_NE(kiln::testing::sharedContext(), nullptr);
     c->refreshLogo();
     EXPECT_TRUE(c->hasLogo);
     EXPECT_EQ(c->logo, b->logo);  // the record of this context, shared again
     EXPECT_EQ(b->logo->refs, 2);
     c->Clean();
   }
-  ASSERT_NE(kiln::framework::testing::sharedContext(), nullptr);
+  ASSERT_NE(kiln::testing::sharedContext(), nullptr);
   b->Clean();
   EXPECT_FALSE(glIsTexture(shared));
   EXPECT_EQ(logoTextureCache().size(), records);

@@ -11,7 +11,7 @@ namespace {
 
 GLuint linearTexture(const Grid& g) {
   const GLuint t =
-      framework::testing::makeTexture(g.width, g.height, GL_RGBA32F, GL_FLOAT, g.texels.data());
+      kiln::testing::makeTexture(g.width, g.height, GL_RGBA32F, GL_FLOAT, g.texels.data());
   glBindTexture(GL_TEXTURE_2D, t);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -95,7 +95,7 @@ std::vector<Piece> readState(const DebrisTargets& targets) {
   std::vector<Piece> pieces(kPieceCount);
   for (int k = 0; k < kStateTextureCount; ++k) {
     const ffglex::FFGLFBO& t = targets.latestState(k);
-    const auto row = framework::testing::readTexels(t.GetGLID(), kPieceCount, 1);
+    const auto row = kiln::testing::readTexels(t.GetGLID(), kPieceCount, 1);
     for (int i = 0; i < kPieceCount; ++i) {
       Vec4& dst = k == 0   ? pieces[i].s0
                   : k == 1 ? pieces[i].s1
@@ -123,7 +123,7 @@ void DebrisRig::setTile(int piece, const Vec4& colour) {
 
 std::vector<Vec4> DebrisRig::atlas() const {
   const ffglex::FFGLFBO& t = debris.targets().latestAtlas();
-  return framework::testing::readTexels(t.GetGLID(), kAtlasWidth, kAtlasHeight);
+  return kiln::testing::readTexels(t.GetGLID(), kAtlasWidth, kAtlasHeight);
 }
 
 DebrisFrame DebrisRig::withTextures(DebrisFrame frame) const {
@@ -144,7 +144,7 @@ void DebrisRig::step(DebrisFrame frame) {
 
 std::vector<Vec4> DebrisRig::output() const {
   const std::vector<Vec4> all =
-      framework::testing::readTexels(out.GetGLID(), out.GetWidth(), out.GetHeight());
+      kiln::testing::readTexels(out.GetGLID(), out.GetWidth(), out.GetHeight());
   std::vector<Vec4> view;
   view.reserve(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; ++y)

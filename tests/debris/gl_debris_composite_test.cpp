@@ -43,7 +43,7 @@ std::array<float, 2> projected(float x, float y, float z) {
   return {0.5f + (x - 0.5f) * persp, 0.5f + (y - 0.5f) * persp};
 }
 
-class GlDebrisComposite : public framework::testing::GlTest {
+class GlDebrisComposite : public kiln::testing::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();

@@ -22,7 +22,7 @@ const FFGLViewportStruct kViewport = {0, 0, kW, kH};
 constexpr float kNone = 0.0f;
 constexpr float kFragment = 2.0f;
 
-class DebrisEffect : public framework::testing::TestEffect {
+class DebrisEffect : public kiln::testing::TestEffect {
  public:
   void set(const char* name, float value) { GetParam(std::string(name))->SetFloat(value); }
 };
@@ -39,7 +39,7 @@ Piece drifting() {
   return p;
 }
 
-class GlDebrisPipeline : public framework::testing::GlTest {
+class GlDebrisPipeline : public kiln::testing::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();

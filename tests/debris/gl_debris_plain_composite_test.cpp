@@ -13,7 +13,7 @@
 
 #include "debris_rig.h"
 #include "debris_tests_embedded.h"
-#include "fields/pass_support.h"
+#include "gpu/pass_support.h"
 #include "kiln_debris_embedded.h"
 
 namespace kiln::debris::testing {
@@ -47,7 +47,7 @@ class RefusedFramebuffers {
 
 enum Entry { kFragment = 2, kDigital = 11 };
 
-class GlDebrisPlainComposite : public framework::testing::GlTest,
+class GlDebrisPlainComposite : public kiln::testing::GlTest,
                                public ::testing::WithParamInterface<ViewOrigin> {
  protected:
   void SetUp() override {
@@ -70,7 +70,7 @@ class GlDebrisPlainComposite : public framework::testing::GlTest,
     }));
     const std::string text =
         std::string(debris::glsl::debris_common_glsl) + testing::glsl::plain_composite_glsl;
-    ASSERT_TRUE(fields::compilePass(plain, text.c_str()));
+    ASSERT_TRUE(gpu::compilePass(plain, text.c_str()));
     ASSERT_TRUE(plainOut.Create(GetParam().x + kW, GetParam().y + kH, GL_RGBA32F));
   }
   void TearDown() override {
@@ -98,21 +98,21 @@ class GlDebrisPlainComposite : public framework::testing::GlTest,
         material(presetIndexFor(frame.materialEntry, frame.effectPreset)),
         [&](const char* name, float v) { plain.Set(name, v); },
         [&](const char* name, int v) { plain.Set(name, v); });
-    fields::bindUnits({{0, rig.sourceTexture()},
-                       {1, d.targets().latestAtlas().GetTextureID()},
-                       {2, d.targets().latestState(0).GetTextureID()},
-                       {3, d.targets().latestState(1).GetTextureID()},
-                       {4, d.targets().latestState(2).GetTextureID()},
-                       {5, d.targets().latestState(3).GetTextureID()}});
+    gpu::bindUnits({{0, rig.sourceTexture()},
+                    {1, d.targets().latestAtlas().GetTextureID()},
+                    {2, d.targets().latestState(0).GetTextureID()},
+                    {3, d.targets().latestState(1).GetTextureID()},
+                    {4, d.targets().latestState(2).GetTextureID()},
+                    {5, d.targets().latestState(3).GetTextureID()}});
     {
       ffglex::ScopedFBOBinding bind(plainOut.GetGLID());
       glViewport(GetParam().x, GetParam().y, kW, kH);
       rig.quad().Draw();
     }
-    fields::unbindUnits({0, 1, 2, 3, 4, 5});
+    gpu::unbindUnits({0, 1, 2, 3, 4, 5});
     glUseProgram(0);
-    const std::vector<Vec4> all = framework::testing::readTexels(
-        plainOut.GetGLID(), plainOut.GetWidth(), plainOut.GetHeight());
+    const std::vector<Vec4> all =
+        kiln::testing::readTexels(plainOut.GetGLID(), plainOut.GetWidth(), plainOut.GetHeight());
     std::vector<Vec4> view;
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x)

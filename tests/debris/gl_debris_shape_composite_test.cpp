@@ -29,7 +29,7 @@ enum Entry { kAuto = 1, kFragment = 2, kDigital = 11 };
 // 1e-3, whichever is larger.
 constexpr float kUlps = 8.0f * 1.1920929e-7f;
 
-class GlDebrisShapeComposite : public framework::testing::GlTest {
+class GlDebrisShapeComposite : public kiln::testing::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();

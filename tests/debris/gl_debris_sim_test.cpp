@@ -67,7 +67,7 @@ void expectPieceNear(const Piece& gpu, const Piece& cpu, float tol, const std::s
           << what << ": s" << k << "[" << ch << "]";
 }
 
-class GlDebrisSim : public framework::testing::GlTest {
+class GlDebrisSim : public kiln::testing::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();

@@ -14,7 +14,7 @@
 
 #include "debris_rig.h"
 #include "debris_tests_embedded.h"
-#include "fields/pass_support.h"
+#include "gpu/pass_support.h"
 #include "kiln_debris_embedded.h"
 
 namespace kiln::debris::testing {
@@ -34,14 +34,14 @@ std::string show(const Vec4& v) {
          ", " + std::to_string(v[3]) + ")";
 }
 
-class GlDebrisSinglePass : public framework::testing::GlTest {
+class GlDebrisSinglePass : public kiln::testing::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
     rig.setUp(kW, kH);
     const std::string text =
         std::string(debris::glsl::debris_common_glsl) + testing::glsl::staged_sim_glsl;
-    ASSERT_TRUE(fields::compilePass(staged, text.c_str()));
+    ASSERT_TRUE(gpu::compilePass(staged, text.c_str()));
     for (ffglex::FFGLFBO& t : stagedOut) ASSERT_TRUE(t.Create(kPieceCount, 1, GL_RGBA32F));
   }
   void TearDown() override {
@@ -84,26 +84,26 @@ class GlDebrisSinglePass : public framework::testing::GlTest {
         [&](const char* name, int v) { p.Set(name, v); });
     p.Set("mCollide", frame.collide * m.mCollide);
     p.Set("mFloor", frame.ground);
-    fields::bindUnits({{0, frame.source},
-                       {1, d.targets().latestState(0).GetTextureID()},
-                       {2, d.targets().latestState(1).GetTextureID()},
-                       {3, d.targets().latestState(2).GetTextureID()},
-                       {4, frame.physField},
-                       {5, frame.maskField},
-                       {6, frame.motionField != 0 ? frame.motionField : frame.maskField},
-                       {7, d.targets().latestState(3).GetTextureID()}});
+    gpu::bindUnits({{0, frame.source},
+                    {1, d.targets().latestState(0).GetTextureID()},
+                    {2, d.targets().latestState(1).GetTextureID()},
+                    {3, d.targets().latestState(2).GetTextureID()},
+                    {4, frame.physField},
+                    {5, frame.maskField},
+                    {6, frame.motionField != 0 ? frame.motionField : frame.maskField},
+                    {7, d.targets().latestState(3).GetTextureID()}});
     std::vector<Piece> out(kPieceCount);
     for (int stage = 0; stage < kStateTextureCount; ++stage) {
       p.Set("stage", stage);
-      fields::drawInto(stagedOut[stage], rig.quad());
-      const auto row = framework::testing::readTexels(stagedOut[stage].GetGLID(), kPieceCount, 1);
+      gpu::drawInto(stagedOut[stage], rig.quad());
+      const auto row = kiln::testing::readTexels(stagedOut[stage].GetGLID(), kPieceCount, 1);
       for (int i = 0; i < kPieceCount; ++i)
         (stage == 0   ? out[i].s0
          : stage == 1 ? out[i].s1
          : stage == 2 ? out[i].s2
                       : out[i].s3) = row[i];
     }
-    fields::unbindUnits({0, 1, 2, 3, 4, 5, 6, 7});
+    gpu::unbindUnits({0, 1, 2, 3, 4, 5, 6, 7});
     glUseProgram(0);
     return out;
   }

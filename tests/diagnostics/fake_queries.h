@@ -12,7 +12,7 @@
 
 #include "diagnostics/timer_queries.h"
 
-namespace diag_test {
+namespace kiln::diagnostics::testing {
 
 class FakeQueries : public kiln::diagnostics::TimerQueries {
  public:
@@ -60,4 +60,4 @@ class FakeQueries : public kiln::diagnostics::TimerQueries {
   std::map<uint32_t, uint64_t> stamps_;
 };
 
-}  // namespace diag_test
+}  // namespace kiln::diagnostics::testing

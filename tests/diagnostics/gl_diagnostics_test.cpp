@@ -101,7 +101,7 @@ TEST_F(GlDiagnostics, PassTimerReadsEveryStageAndReportsAfterThirtyFrames) {
 }
 
 TEST_F(GlDiagnostics, PerfLogTimestampsArriveInOrderAndDieWithRelease) {
-  diag_test::TempDir dir;
+  testing::TempDir dir;
   const std::string folder = dir.folder("KilnFX");
   PerfSwitch perfSwitch({[&] { return std::vector<std::string>{folder}; }, [] { return true; }});
   double clock = 0.0;
@@ -127,7 +127,7 @@ TEST_F(GlDiagnostics, PerfLogTimestampsArriveInOrderAndDieWithRelease) {
     EXPECT_LT(queries.results[i].second, queries.results[i + 1].second);
   }
 
-  const std::vector<std::string> lines = diag_test::readLines(folder + "perf.log");
+  const std::vector<std::string> lines = testing::readLines(folder + "perf.log");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(std::regex_search(
       lines[0], std::regex(R"(   32x32    scale 100%    8\.2 fps  gpu +\d+\.\d\d ms)")))

@@ -13,7 +13,7 @@
 namespace kiln::diagnostics {
 namespace {
 
-using diag_test::FakeQueries;
+using testing::FakeQueries;
 
 TEST(PassTimesLine, NamesTheEightStagesInOrderWithThreeDecimals) {
   EXPECT_EQ(formatPassTimes({0.5, 1.25, 0, 0, 0, 3.0005, 0.0004, 12}),

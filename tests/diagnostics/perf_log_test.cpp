@@ -16,10 +16,10 @@
 namespace kiln::diagnostics {
 namespace {
 
-using diag_test::FakeQueries;
-using diag_test::readLines;
-using diag_test::TempDir;
-using diag_test::touch;
+using testing::FakeQueries;
+using testing::readLines;
+using testing::TempDir;
+using testing::touch;
 
 // ---- the line -------------------------------------------------------------
 
@@ -67,11 +67,11 @@ TEST(PerfLocalTime, HasTheLogTimeLayout) {
 TEST(PerfDisplayName, IsTheRegisteredNameCutToSixteenCharacters) {
   const ffgl::PluginRegistration shortName(nullptr, "KW27", "Kiln WordPulse", 2, 1, 1, 0, FF_EFFECT,
                                            "", "");
-  EXPECT_EQ(registeredDisplayName(), "Kiln WordPulse");
+  EXPECT_EQ(ffgl::RegisteredDisplayName(), "Kiln WordPulse");
   // A full-length name fills the record without a terminator.
   const ffgl::PluginRegistration longName(nullptr, "KW27", "Kiln WordPulse Extended", 2, 1, 1, 0,
                                           FF_EFFECT, "", "");
-  EXPECT_EQ(registeredDisplayName(), "Kiln WordPulse E");
+  EXPECT_EQ(ffgl::RegisteredDisplayName(), "Kiln WordPulse E");
 }
 
 // ---- switching and writing, on an injected clock ----------------------------
@@ -204,7 +204,7 @@ TEST_F(PerfLogRun, ClockJumpsLookAgainAtOnce) {
 
 TEST_F(PerfLogRun, ForcedWithoutFamilyFoldersWritesToTheCurrentDirectory) {
   TempDir cwd;
-  diag_test::ScopedCwd inside(cwd.str());
+  testing::ScopedCwd inside(cwd.str());
   folders.clear();
   forced = true;
   runFor(5.5);

@@ -11,7 +11,7 @@
 
 #include "scoped.h"
 
-namespace diag_test {
+namespace kiln::diagnostics::testing {
 
 using kiln::testing::TempDir;
 
@@ -41,4 +41,4 @@ inline std::vector<std::string> readLines(const std::string& path) {
   return lines;
 }
 
-}  // namespace diag_test
+}  // namespace kiln::diagnostics::testing

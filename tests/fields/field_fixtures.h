@@ -14,7 +14,7 @@
 
 namespace kiln::fields::testing {
 
-using framework::testing::Texel;
+using kiln::testing::Texel;
 
 // A premultiplied float picture, rows bottom first (GL order).
 struct Picture {
@@ -28,7 +28,7 @@ struct Picture {
 
   // A float texture with nearest filtering; the caller deletes it.
   GLuint upload() const {
-    return framework::testing::makeTexture(width, height, GL_RGBA32F, GL_FLOAT, texels.data());
+    return kiln::testing::makeTexture(width, height, GL_RGBA32F, GL_FLOAT, texels.data());
   }
 };
 

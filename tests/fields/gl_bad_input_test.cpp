@@ -19,12 +19,12 @@
 namespace kiln::fields::testing {
 namespace {
 
-using framework::testing::TestEffect;
+using kiln::testing::TestEffect;
 
 constexpr int kW = 32;
 constexpr int kH = 24;
 
-class GlBadInput : public framework::testing::GlTest {
+class GlBadInput : public kiln::testing::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
@@ -170,7 +170,7 @@ TEST_F(GlBadInput, FailedOptionalProgramsStayOffUntilTeardown) {
 
 // ---- through the FFGL boundary in strict mode ----
 
-class GlStrictHost : public framework::testing::GlTest {
+class GlStrictHost : public kiln::testing::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();

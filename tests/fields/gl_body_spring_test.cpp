@@ -21,9 +21,9 @@
 namespace kiln::fields::testing {
 namespace {
 
-using framework::testing::makeTexture;
-using framework::testing::readTexels;
-using framework::testing::Texel;
+using kiln::testing::makeTexture;
+using kiln::testing::readTexels;
+using kiln::testing::Texel;
 using tools::FieldProbe;
 using tools::ProbeLook;
 
@@ -78,7 +78,7 @@ SpringState referenceStep(const std::vector<Texel>& mask, const std::vector<Texe
   return s;
 }
 
-class GlBodySpring : public framework::testing::GlTest {
+class GlBodySpring : public kiln::testing::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
@@ -171,7 +171,7 @@ struct PerformerRun {
 };
 
 TEST(GlInertiaShift, NeverFoldsThePerformerAtAnyRateOrSize) {
-  ASSERT_NE(framework::testing::sharedContext(), nullptr);
+  ASSERT_NE(kiln::testing::sharedContext(), nullptr);
   struct Case {
     int w, h;
     double fps;
@@ -219,7 +219,7 @@ TEST(GlInertiaShift, NeverFoldsThePerformerAtAnyRateOrSize) {
 // the disc, in pixels: behind it when it starts, back near 0 at constant
 // speed, ahead of it when it stops, then one small swing back and rest.
 TEST(GlInertiaShift, DiscLagsWhenItStartsAndOvershootsWhenItStops) {
-  ASSERT_NE(framework::testing::sharedContext(), nullptr);
+  ASSERT_NE(kiln::testing::sharedContext(), nullptr);
   const int w = 320, h = 180;
   FieldProbe probe(ProbeLook::kShift);
   ASSERT_TRUE(probe.open(w, h));
@@ -266,7 +266,7 @@ TEST(GlInertiaShift, DiscLagsWhenItStartsAndOvershootsWhenItStops) {
 // "Inertia" 1 the visible ring breaks into exactly as many pieces as with 0
 // in every frame (the shift moves the picture as one piece).
 TEST(GlInertiaShift, LetterBehindAMovingSubjectBreaksIntoTheSamePieces) {
-  ASSERT_NE(framework::testing::sharedContext(), nullptr);
+  ASSERT_NE(kiln::testing::sharedContext(), nullptr);
   const int w = 320, h = 180;
   const int kMinPiece = 8;  // pixels; smaller slivers are edge sampling
   FieldProbe still(ProbeLook::kLetter), moving(ProbeLook::kLetter);
@@ -316,7 +316,7 @@ bool allFinite(const ffglex::FFGLFBO& t) {
 // spring velocity, body spring) of a running instance are gone after the
 // next frame, and a few frames on the picture is its twin's again.
 TEST(GlFieldHistory, NonFiniteTexelsAreDroppedAndThePictureRecovers) {
-  ASSERT_NE(framework::testing::sharedContext(), nullptr);
+  ASSERT_NE(kiln::testing::sharedContext(), nullptr);
   const int w = 96, h = 32;  // a 480 x 160 field grid
   FieldProbe hurt(ProbeLook::kShift), twin(ProbeLook::kShift);
   ASSERT_TRUE(hurt.open(w, h) && twin.open(w, h));

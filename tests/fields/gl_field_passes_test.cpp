@@ -26,7 +26,7 @@ constexpr int kGridH = 48;
 constexpr int kPicW = 2 * kGridW;
 constexpr int kPicH = 2 * kGridH;
 
-class GlFieldPass : public framework::testing::GlTest {
+class GlFieldPass : public kiln::testing::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
@@ -46,10 +46,10 @@ class GlFieldPass : public framework::testing::GlTest {
     return InputView{textures.back(), 1.0f, 1.0f};
   }
   static std::vector<Texel> readTexels(GLuint fbo, int w, int h) {
-    return framework::testing::readTexels(fbo, w, h);
+    return kiln::testing::readTexels(fbo, w, h);
   }
   static std::vector<Texel> read(const ffglex::FFGLFBO& t) {
-    return framework::testing::readTexels(t.GetGLID(), t.GetWidth(), t.GetHeight());
+    return kiln::testing::readTexels(t.GetGLID(), t.GetWidth(), t.GetHeight());
   }
   static const Texel& at(const std::vector<Texel>& v, int x, int y) {
     return v[static_cast<size_t>(y) * kGridW + x];

@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "fields/pass_support.h"
 #include "gl_support.h"
+#include "gpu/pass_support.h"
 #include "pipeline_rig.h"
 #include "test_effect.h"
 
 namespace kiln::fields::testing {
 namespace {
 
-using framework::testing::readTexels;
-using framework::testing::TestEffect;
-using framework::testing::TestEffectOptions;
-using framework::testing::Texel;
+using kiln::testing::readTexels;
+using kiln::testing::TestEffect;
+using kiln::testing::TestEffectOptions;
+using kiln::testing::Texel;
 
 // A test effect with a chosen source that records the framework hooks and
 // can act just before the draw (with the main program in use and every unit
@@ -58,7 +58,7 @@ TestEffectOptions withSource(const char* source, bool branded = false) {
 
 constexpr uint8_t kGrey[3] = {128, 128, 128};
 
-class GlMainPass : public framework::testing::GlTest {
+class GlMainPass : public kiln::testing::GlTest {
  protected:
   void TearDown() override {
     rig.release();
@@ -67,7 +67,7 @@ class GlMainPass : public framework::testing::GlTest {
   // A constant RGBA float texture to bind in place of a field.
   GLuint constantTexture(Texel value) {
     std::vector<Texel> texels(16, value);
-    textures.push_back(framework::testing::makeTexture(4, 4, GL_RGBA32F, GL_FLOAT, texels.data()));
+    textures.push_back(kiln::testing::makeTexture(4, 4, GL_RGBA32F, GL_FLOAT, texels.data()));
     return textures.back();
   }
 
@@ -316,7 +316,7 @@ TEST_F(GlMainPass, InertiaShiftIsCappedAndIgnoresTinyDisplacements) {
     // A body spring displacement in place of the spring's state.
     const GLuint spring =
         constantTexture({static_cast<float>(c.dx), static_cast<float>(c.dy), 0.0f, 0.0f});
-    fx.atDraw = [spring](FieldProbe&) { bindUnits({{15, spring}}); };
+    fx.atDraw = [spring](FieldProbe&) { gpu::bindUnits({{15, spring}}); };
     fx.set("Inertia", static_cast<float>(c.inertia));
     ASSERT_EQ(rig.frame(fx), FF_SUCCESS) << c.what;
     const host::Image out = rig.read();

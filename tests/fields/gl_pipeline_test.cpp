@@ -19,10 +19,10 @@
 namespace kiln::fields::testing {
 namespace {
 
-using framework::testing::readTexels;
-using framework::testing::TestEffect;
-using framework::testing::TestEffectOptions;
-using framework::testing::Texel;
+using kiln::testing::readTexels;
+using kiln::testing::TestEffect;
+using kiln::testing::TestEffectOptions;
+using kiln::testing::Texel;
 
 constexpr int kW = 64;
 constexpr int kH = 48;
@@ -71,7 +71,7 @@ class ProbeEffect : public TestEffect {
   }
 };
 
-class GlPipeline : public framework::testing::GlTest {
+class GlPipeline : public kiln::testing::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();

@@ -13,7 +13,7 @@
 namespace kiln::fields::testing {
 namespace {
 
-using GlPipelineBoundary = framework::testing::GlTest;
+using GlPipelineBoundary = kiln::testing::GlTest;
 
 host::Image gradient(int w, int h) {
   host::Image picture(w, h);

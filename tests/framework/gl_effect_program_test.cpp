@@ -15,6 +15,10 @@
 namespace kiln::framework::testing {
 namespace {
 
+using kiln::testing::GlTest;
+using kiln::testing::TestEffect;
+using kiln::testing::TestEffectOptions;
+
 const FFGLViewportStruct kViewport = {0, 0, 4, 4};
 
 // Registration options that yield the given switches.

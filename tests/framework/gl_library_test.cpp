@@ -15,6 +15,14 @@
 namespace kiln::framework::testing {
 namespace {
 
+using kiln::testing::expectTexel;
+using kiln::testing::GlTest;
+using kiln::testing::makeTexture;
+using kiln::testing::readTexels;
+using kiln::testing::TestEffect;
+using kiln::testing::TestEffectOptions;
+using kiln::testing::Texel;
+
 // Probe k is written to texel k of the row. "zero" is a uniform 0, so that
 // NaN, infinity and the degenerate inputs are made at run time.
 const char* const kProbeSource = R"glsl(

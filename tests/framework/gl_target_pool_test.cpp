@@ -10,6 +10,8 @@
 namespace kiln::framework::testing {
 namespace {
 
+using kiln::testing::GlTest;
+
 class GlTargetPool : public GlTest {
  protected:
   void TearDown() override {

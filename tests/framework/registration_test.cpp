@@ -11,6 +11,9 @@
 namespace kiln::framework::testing {
 namespace {
 
+using kiln::testing::TestEffect;
+using kiln::testing::TestEffectOptions;
+
 std::vector<std::string> paramNames(const FXBase& fx) {
   std::vector<std::string> names;
   for (const auto& p : fx.GetParams()) names.push_back(p->GetName());

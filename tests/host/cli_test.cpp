@@ -16,7 +16,7 @@
 namespace kiln::host {
 namespace {
 
-using test::runHost;
+using testing::runHost;
 
 const std::string kFixture = std::string("'") + KILN_HOST_FIXTURE + "'";
 

@@ -12,7 +12,7 @@
 #include "host/gl_context.h"
 #include "host/plugin_host.h"
 
-namespace kiln::host::test {
+namespace kiln::host::testing {
 
 struct CommandResult {
   int exitCode = -1;
@@ -63,4 +63,4 @@ class FixtureTest : public ::testing::Test {
   InputTexture input;
 };
 
-}  // namespace kiln::host::test
+}  // namespace kiln::host::testing

@@ -14,7 +14,7 @@
 namespace kiln::host {
 namespace {
 
-using test::FixtureTest;
+using testing::FixtureTest;
 
 TEST(PluginMetadata, ReadsEverythingTheFixtureDeclares) {
   std::string error;

@@ -4,7 +4,7 @@
 
 #include "host/gl_context.h"
 
-namespace kiln::framework::testing {
+namespace kiln::testing {
 namespace {
 
 struct SharedContext {
@@ -67,4 +67,4 @@ void expectTexel(const Texel& got, const Texel& want, float tolerance, const cha
   for (int c = 0; c < 4; ++c) EXPECT_NEAR(got[c], want[c], tolerance) << what << " channel " << c;
 }
 
-}  // namespace kiln::framework::testing
+}  // namespace kiln::testing

@@ -14,7 +14,7 @@ namespace kiln::host {
 class GLContext;
 }
 
-namespace kiln::framework::testing {
+namespace kiln::testing {
 
 // The binary's llvmpipe context: made on first use, kept for the life of the
 // process and made current by every call. Null when none can be made, with
@@ -38,4 +38,4 @@ std::vector<Texel> readTexels(GLuint framebuffer, int width, int height);
 // Each channel of a read-back texel within tolerance of the expected value.
 void expectTexel(const Texel& got, const Texel& want, float tolerance, const char* what);
 
-}  // namespace kiln::framework::testing
+}  // namespace kiln::testing

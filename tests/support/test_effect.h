@@ -7,7 +7,7 @@
 
 #include "framework/fx_base.h"
 
-namespace kiln::framework::testing {
+namespace kiln::testing {
 
 struct TestEffectOptions {
   std::string source = "\nvoid main()\n{\n    fragColor = texture(inputTexture, i_uv);\n}\n";
@@ -35,4 +35,4 @@ class TestEffect : public FXBase {
   }
 };
 
-}  // namespace kiln::framework::testing
+}  // namespace kiln::testing

@@ -13,7 +13,7 @@
 namespace kiln::text {
 namespace {
 
-class GlTextStrip : public framework::testing::GlTest {
+class GlTextStrip : public kiln::testing::GlTest {
  protected:
   void TearDown() override { strip.releaseStrip(); }
 

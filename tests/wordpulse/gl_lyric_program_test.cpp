@@ -18,7 +18,7 @@ namespace {
 using Texel = std::array<float, 4>;
 constexpr int W = 64, H = 36;
 
-class GlLyricProgram : public framework::testing::GlTest {
+class GlLyricProgram : public kiln::testing::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();

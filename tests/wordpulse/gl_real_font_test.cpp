@@ -17,6 +17,7 @@
 #include "host/gl_surfaces.h"
 #include "host/image_io.h"
 #include "host/plugin_host.h"
+#include "plugin_suite.h"
 #include "real_font_reference.h"
 #include "wordpulse/word_pulse.h"
 
@@ -89,30 +90,16 @@ int litPixels(const Image& out) {
   return n;
 }
 
-class GlRealFont : public ::testing::Test {
+class GlRealFont : public kiln::testing::PluginSuite {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(kHomeReady);
-    std::string error;
-    context = host::GLContext::create({true}, &error).release();
-    ASSERT_NE(context, nullptr) << error;
-    plugin = host::Plugin::load(KILN_WORDPULSE_PLUGIN, &error).release();
-    ASSERT_NE(plugin, nullptr) << error;
-    plugin->setStrict(true);
-  }
-  static void TearDownTestSuite() {
-    delete plugin;
-    delete context;
-    plugin = nullptr;
-    context = nullptr;
+    PluginSuite::SetUpTestSuite();
   }
   void SetUp() override {
-    ASSERT_NE(plugin, nullptr);
-    ASSERT_TRUE(context->makeCurrent());
-    plugin->clearViolations();
-    std::string error;
-    instance = host::Instance::create(*plugin, kWidth, kHeight, &error);
-    ASSERT_TRUE(instance) << error;
+    ASSERT_NO_FATAL_FAILURE(PluginSuite::SetUp());
+    instance = makeInstance(kWidth, kHeight);
+    ASSERT_TRUE(instance);
     for (const auto& [name, value] : std::map<std::string, float>{
              {"Inertia", 0}, {"Edge_Smooth", 0}, {"Punch", 0}, {"Logo_Place", 0}})
       ASSERT_TRUE(instance->setParameter(name, value)) << name;
@@ -120,9 +107,8 @@ class GlRealFont : public ::testing::Test {
   }
   void TearDown() override {
     if (instance) instance->close();
-    input.release();
+    PluginSuite::TearDown();
     instance.reset();
-    EXPECT_TRUE(plugin->violations().empty()) << ::testing::PrintToString(plugin->violations());
   }
 
   Image render(const std::string& text, std::map<std::string, float> params = {},
@@ -135,14 +121,8 @@ class GlRealFont : public ::testing::Test {
     return instance->readOutput();
   }
 
-  static host::GLContext* context;
-  static host::Plugin* plugin;
   std::unique_ptr<host::Instance> instance;
-  host::InputTexture input;
 };
-
-host::GLContext* GlRealFont::context = nullptr;
-host::Plugin* GlRealFont::plugin = nullptr;
 
 TEST_F(GlRealFont, AntonWordMatchesTheCpuRaster) {
   const fonts::FontEntry& anton = fonts::fontCatalogue()[1];

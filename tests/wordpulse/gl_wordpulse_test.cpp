@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "host/gl_context.h"
 #include "host/performer.h"
 #include "host/plugin_host.h"
 #include "lyric_reference.h"
+#include "plugin_suite.h"
 #include "wordpulse/word_layout.h"
 
 namespace kiln::wordpulse::testing {
@@ -36,30 +36,12 @@ struct Frame {
   float barPhase = 0;
 };
 
-class GlWordPulse : public ::testing::Test {
+class GlWordPulse : public kiln::testing::PluginSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    context = host::GLContext::create({true}, &error).release();
-    ASSERT_NE(context, nullptr) << error;
-    plugin = Plugin::load(KILN_WORDPULSE_PLUGIN, &error).release();
-    ASSERT_NE(plugin, nullptr) << error;
-    plugin->setStrict(true);
-  }
-  static void TearDownTestSuite() {
-    delete plugin;
-    delete context;
-    plugin = nullptr;
-    context = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_NE(plugin, nullptr);
-    ASSERT_TRUE(context->makeCurrent());
-    plugin->clearViolations();
-    std::string error;
-    instance = Instance::create(*plugin, kWidth, kHeight, &error);
-    ASSERT_TRUE(instance) << error;
+    ASSERT_NO_FATAL_FAILURE(PluginSuite::SetUp());
+    instance = makeInstance(kWidth, kHeight);
+    ASSERT_TRUE(instance);
     // Pixel letters, no body shift, no input smoothing: the look alone.
     for (const auto& [name, value] : std::map<std::string, float>{
              {"Font", 0}, {"Inertia", 0}, {"Edge_Smooth", 0}, {"Punch", 0}})
@@ -68,9 +50,8 @@ class GlWordPulse : public ::testing::Test {
   }
   void TearDown() override {
     if (instance) instance->close();
-    input.release();
+    PluginSuite::TearDown();
     instance.reset();
-    EXPECT_TRUE(plugin->violations().empty()) << ::testing::PrintToString(plugin->violations());
   }
 
   void setInput(const Image& picture) { ASSERT_TRUE(input.upload(picture)); }
@@ -90,14 +71,8 @@ class GlWordPulse : public ::testing::Test {
     return instance->readOutput();
   }
 
-  static host::GLContext* context;
-  static Plugin* plugin;
   std::unique_ptr<Instance> instance;
-  InputTexture input;
 };
-
-host::GLContext* GlWordPulse::context = nullptr;
-Plugin* GlWordPulse::plugin = nullptr;
 
 // Output pixel at GL coordinates (y from the bottom).
 const uint8_t* at(const Image& img, int x, int y) { return img.pixel(x, img.height - 1 - y); }

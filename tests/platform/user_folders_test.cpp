@@ -1,4 +1,4 @@
-#include "fonts/family_folders.h"
+#include "platform/user_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-namespace kiln::fonts {
+namespace platform {
 namespace {
 
 // A fake shell and environment that count how often the shell is asked.
@@ -113,4 +113,4 @@ TEST(WidenPath, Utf8AndAnsiInputs) {
 }
 
 }  // namespace
-}  // namespace kiln::fonts
+}  // namespace platform

@@ -1,8 +1,8 @@
-#include "fields/pass_support.h"
+#include "gpu/pass_support.h"
 
 #include "ffgl/plugin.h"
 
-namespace kiln::fields {
+namespace kiln::gpu {
 
 bool compilePass(ffglex::FFGLShader& program, const char* fragment) {
   return program.Compile(ffglex::QuadVertexShader(), fragment);
@@ -55,4 +55,4 @@ void PingPong::release() {
   index = 0;
 }
 
-}  // namespace kiln::fields
+}  // namespace kiln::gpu

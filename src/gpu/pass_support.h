@@ -1,30 +1,25 @@
-// What every offscreen pass of the frame shares: compiling a pass program
-// over the quad vertex stage, texture-unit binding with unit 1 as the resting
-// active unit, drawing into a target with the framebuffer bindings saved and
-// restored, and the ping-pong pair.
+// What every offscreen GL pass shares (the field passes and the debris
+// simulation alike): compiling a pass program over the quad vertex stage,
+// texture-unit binding with unit 1 as the resting active unit, drawing into a
+// target with the framebuffer bindings saved and restored, and the ping-pong
+// pair.
 #pragma once
 
 #include <initializer_list>
 
+#include "ffgl/bindings.h"
 #include "ffgl/ffglex.h"
 #include "ffgl/program.h"
 
-namespace kiln::fields {
+namespace kiln::gpu {
 
-// The texture unit left active after any binding on another unit.
-inline constexpr int kRestingUnit = 1;
+// The texture unit left active after any binding on another unit (the same
+// one the texture bindings rest on).
+using ffglex::kRestingUnit;
 
 // Compiles a pass program: the pass-through quad vertex stage and the given
 // fragment text. False (logged, program empty) on a compile or link error.
 bool compilePass(ffglex::FFGLShader& program, const char* fragment);
-
-// The picture the passes of a frame read as their input: the host's texture
-// or the stabilised copy, with the visible part of the allocated texture.
-struct InputView {
-  GLuint texture = 0;
-  float maxU = 1.0f;
-  float maxV = 1.0f;
-};
 
 struct UnitBinding {
   int unit;
@@ -64,4 +59,4 @@ class PingPong {
   int index = 0;
 };
 
-}  // namespace kiln::fields
+}  // namespace kiln::gpu

@@ -1,9 +1,5 @@
-// The one translation unit that compiles stb_image, for logo pictures. Its
-// functions are kept static here (the headless host links its own copy), and
-// only decodePicture leaves this file. Decoding works from memory only.
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_NO_STDIO
+// Logo pictures decoded with stb_image (compiled once, in stb/), from memory
+// only.
 #include <stb/stb_image.h>
 
 #include <cstring>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace kiln::fonts {
+namespace platform {
 
 // Where the candidates come from: the shell's Documents folder (empty when
 // unknown) and the environment. Injected so the order and the ask-once rule
@@ -51,4 +51,4 @@ std::vector<std::string> familyFolders();
 // UTF-8) as a wide path for the file system. Empty input gives empty output.
 std::wstring widenPath(const std::string& narrow);
 
-}  // namespace kiln::fonts
+}  // namespace platform

@@ -1,11 +1,11 @@
-#include "fonts/family_folders.h"
+#include "platform/user_folders.h"
 
 #include <mutex>
 #include <utility>
 
 #include "platform/platform.h"
 
-namespace kiln::fonts {
+namespace platform {
 
 namespace {
 
@@ -50,9 +50,9 @@ void FamilyFolderBuilder::refillIfEmpty(std::vector<std::string>& list) {
 
 std::vector<std::string> familyFolders() {
   static std::mutex mutex;
-  static FamilyFolderBuilder builder({[] { return platform::documentsFolder(); },
-                                      [](const char* name) { return platform::getEnv(name); }},
-                                     kWindowsLayout);
+  static FamilyFolderBuilder builder(
+      {[] { return documentsFolder(); }, [](const char* name) { return getEnv(name); }},
+      kWindowsLayout);
   static std::vector<std::string> folders;
   // Render threads of several instances may ask at once, and an empty list
   // is filled again on the next call: both the builder and the list are
@@ -64,8 +64,8 @@ std::vector<std::string> familyFolders() {
 
 std::wstring widenPath(const std::string& narrow) {
   if (narrow.empty()) return {};
-  if (auto wide = platform::widenStrict(narrow)) return std::move(*wide);
-  return platform::widenAnsi(narrow);
+  if (auto wide = widenStrict(narrow)) return std::move(*wide);
+  return widenAnsi(narrow);
 }
 
-}  // namespace kiln::fonts
+}  // namespace platform
