@@ -4,35 +4,62 @@
 
 namespace kiln::fields {
 
+namespace {
+
+// A framebuffer drawing to a velocity member (attachment 0) and a physField
+// member (attachment 1) at once; 0 when GL cannot complete it.
+GLuint makeOutputs(const ffglex::FFGLFBO& velocity, const ffglex::FFGLFBO& phys) {
+  GLuint framebuffer = 0;
+  glGenFramebuffers(1, &framebuffer);
+  if (framebuffer == 0) return 0;
+  ffglex::ScopedFBOBinding bind(framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                         velocity.GetTextureID(), 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, phys.GetTextureID(),
+                         0);
+  const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+  glDrawBuffers(2, buffers);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    glDeleteFramebuffers(1, &framebuffer);
+    return 0;
+  }
+  return framebuffer;
+}
+
+}  // namespace
+
 bool PhysicsField::compilePhysics() { return compilePass(physicsProgram, glsl::physics_glsl); }
 
 bool PhysicsField::makeTargets(int width, int height) {
-  if (!phys.create(width, height, GL_RGBA16F) || !velocity.create(width, height, GL_RGBA16F)) {
-    phys.release();
-    velocity.release();
+  releaseTargets();
+  bool made = phys.create(width, height, GL_RGBA16F) && velocity.create(width, height, GL_RGBA16F);
+  for (int m = 0; made && m < 2; ++m) {
+    outputs[m] = makeOutputs(velocity.member(m), phys.member(m));
+    made = outputs[m] != 0;
+  }
+  if (!made) {
+    releaseTargets();
     return false;
   }
-  for (int i = 0; i < 2; ++i) {
-    clearTarget(phys.member(i));
-    clearTarget(velocity.member(i));
+  for (int m = 0; m < 2; ++m) {
+    clearTarget(phys.member(m));
+    clearTarget(velocity.member(m));
   }
   warm.restart();
   return true;
 }
 
-bool PhysicsField::targetsExist() const { return phys.exists() && velocity.exists(); }
+bool PhysicsField::targetsExist() const {
+  return phys.exists() && velocity.exists() && outputs[0] != 0 && outputs[1] != 0;
+}
+
+GLuint PhysicsField::nextOutputs() const {
+  return outputs[&velocity.next() == &velocity.member(0) ? 0 : 1];
+}
 
 void PhysicsField::run(GLuint maskField, float dt, float inertiaAmount,
                        const ffglex::FFGLScreenQuad& quad) {
-  runStage(0, velocity.next(), maskField, dt, inertiaAmount, quad);
-  runStage(1, phys.next(), maskField, dt, inertiaAmount, quad);
-  velocity.flip();
-  phys.flip();
-  warm.ran();
-}
-
-void PhysicsField::runStage(int stage, const ffglex::FFGLFBO& target, GLuint maskField, float dt,
-                            float inertiaAmount, const ffglex::FFGLScreenQuad& quad) {
+  const ffglex::FFGLFBO& target = velocity.next();
   physicsProgram.Use();
   physicsProgram.Set("fieldTex", 0);
   physicsProgram.Set("physTex", 1);
@@ -41,18 +68,32 @@ void PhysicsField::runStage(int stage, const ffglex::FFGLFBO& target, GLuint mas
   physicsProgram.Set("dt", dt);
   physicsProgram.Set("warm", warm.warm() ? 1.0f : 0.0f);
   physicsProgram.Set("inertia", inertiaAmount);
-  physicsProgram.Set("stage", stage);
   bindUnits(
       {{0, maskField}, {1, phys.latest().GetTextureID()}, {2, velocity.latest().GetTextureID()}});
-  drawInto(target, quad);
+  {
+    ffglex::ScopedFBOBinding bind(nextOutputs());
+    glViewport(0, 0, target.GetWidth(), target.GetHeight());
+    quad.Draw();
+  }
   unbindUnits({0, 1, 2});
   glUseProgram(0);
+  velocity.flip();
+  phys.flip();
+  warm.ran();
+}
+
+void PhysicsField::releaseTargets() {
+  for (GLuint& framebuffer : outputs) {
+    if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
+    framebuffer = 0;
+  }
+  velocity.release();
+  phys.release();
 }
 
 void PhysicsField::release() {
   physicsProgram.FreeGLResources();
-  velocity.release();
-  phys.release();
+  releaseTargets();
 }
 
 }  // namespace kiln::fields

@@ -1,8 +1,9 @@
-// Body physics on the field grid: two runs of the physics program (spring
-// velocity, then body velocity and spring displacement) over the velocity
-// and physField pairs, which share one index. The per-texel displacement is
-// what debris and the shared GLSL helpers read; the main wrapper's shift
-// comes from the body spring instead.
+// Body physics on the field grid: one draw of the physics program writes the
+// spring velocity and the body velocity with the spring displacement into
+// the velocity and physField pairs at once (two colour attachments); the
+// pairs share one index. The per-texel displacement is what debris and the
+// shared GLSL helpers read; the main wrapper's shift comes from the body
+// spring instead.
 #pragma once
 
 #include "fields/frame_rules.h"
@@ -14,12 +15,14 @@ class PhysicsField {
  public:
   bool compilePhysics();
 
-  // (Re)makes both pairs for a width x height grid, clears them to 0 and
-  // restarts the warm-up. False on any failure.
+  // (Re)makes both pairs for a width x height grid with the framebuffers
+  // that draw to a velocity member and a physField member at once, clears
+  // them to 0 and restarts the warm-up. False on any failure (everything
+  // released).
   bool makeTargets(int width, int height);
   bool targetsExist() const;
 
-  // Both physics runs from the latest mask field, with this frame's step.
+  // One physics step from the latest mask field, with this frame's step.
   void run(GLuint maskField, float dt, float inertia, const ffglex::FFGLScreenQuad& quad);
 
   const ffglex::FFGLFBO& latest() const { return phys.latest(); }
@@ -29,12 +32,16 @@ class PhysicsField {
   void release();
 
  private:
-  void runStage(int stage, const ffglex::FFGLFBO& target, GLuint maskField, float dt,
-                float inertiaAmount, const ffglex::FFGLScreenQuad& quad);
+  // The framebuffer of the members to be written next.
+  GLuint nextOutputs() const;
+  void releaseTargets();
 
   ffglex::FFGLShader physicsProgram;
   PingPong velocity;  // spring velocity and the signal it was computed from
   PingPong phys;      // body velocity and spring displacement
+  // Member m's framebuffer: velocity member m on colour attachment 0,
+  // physField member m on attachment 1.
+  GLuint outputs[2] = {0, 0};
   WarmUp warm;
 };
 

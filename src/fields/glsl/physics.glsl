@@ -2,10 +2,12 @@
 // Body physics on the field grid. Optical flow (Lucas-Kanade over a 5 x 5
 // window, regularised) of the soft mask gives the body velocity, spread and
 // decayed over neighbours; the body's acceleration drives a damped spring
-// whose displacement is the inertia. Stage 0 writes the spring velocity and
-// this frame's signal, stage 1 the body velocity and displacement.
+// whose displacement is the inertia. One draw writes both: the spring
+// velocity with this frame's signal, and the body velocity with the
+// displacement.
 in vec2 uv;
-out vec4 fragColor;
+layout(location = 0) out vec4 springOut;  // spring velocity, soft mask, luma
+layout(location = 1) out vec4 physOut;    // body velocity, displacement
 
 uniform sampler2D fieldTex;  // latest mask field
 uniform sampler2D physTex;   // latest physics field: rg velocity, ba displacement
@@ -14,7 +16,6 @@ uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
 uniform float inertia;
-uniform int stage;
 
 // History never keeps a non-finite value: such a component is read and stored as 0.
 vec4 finiteOrZero(vec4 v)
@@ -87,5 +88,6 @@ void main()
     vec2 sv = V.rg + (-k * P.ba - c * V.rg - 3.0 * acc * inertia) * dt;
     vec2 D = clamp(P.ba + sv * dt, -0.08, 0.08);
 
-    fragColor = finiteOrZero(stage == 0 ? vec4(sv * warm, F.g, F.a) : vec4(vel, D * warm));
+    springOut = finiteOrZero(vec4(sv * warm, F.g, F.a));
+    physOut = finiteOrZero(vec4(vel, D * warm));
 }
