@@ -28,11 +28,17 @@ GLuint makeOutputs(const ffglex::FFGLFBO& velocity, const ffglex::FFGLFBO& phys)
 
 }  // namespace
 
-bool PhysicsField::compilePhysics() { return compilePass(physicsProgram, glsl::physics_glsl); }
+bool PhysicsField::compilePhysics() {
+  return compilePass(flowProgram, glsl::flow_inputs_glsl) &&
+         compilePass(physicsProgram, glsl::physics_glsl);
+}
 
-bool PhysicsField::makeTargets(int width, int height) {
+bool PhysicsField::makeTargets(int width, int height, GLenum pairFormat) {
   releaseTargets();
-  bool made = phys.create(width, height, GL_RGBA16F) && velocity.create(width, height, GL_RGBA16F);
+  // The flow inputs keep full float precision: the window filters and
+  // multiplies them as it did the signal.
+  bool made = phys.create(width, height, pairFormat) &&
+              velocity.create(width, height, pairFormat) && flow.Create(width, height, GL_RGBA32F);
   for (int m = 0; made && m < 2; ++m) {
     outputs[m] = makeOutputs(velocity.member(m), phys.member(m));
     made = outputs[m] != 0;
@@ -50,32 +56,48 @@ bool PhysicsField::makeTargets(int width, int height) {
 }
 
 bool PhysicsField::targetsExist() const {
-  return phys.exists() && velocity.exists() && outputs[0] != 0 && outputs[1] != 0;
+  return phys.exists() && velocity.exists() && flow.IsValid() && outputs[0] != 0 && outputs[1] != 0;
 }
 
 GLuint PhysicsField::nextOutputs() const {
   return outputs[&velocity.next() == &velocity.member(0) ? 0 : 1];
 }
 
+void PhysicsField::runFlowInputs(GLuint maskField, float dt, const ffglex::FFGLScreenQuad& quad) {
+  flowProgram.Use();
+  flowProgram.Set("fieldTex", 0);
+  flowProgram.Set("physVTex", 2);
+  flowProgram.Set("fieldTexel", 1.0f / flow.GetWidth(), 1.0f / flow.GetHeight());
+  flowProgram.Set("dt", dt);
+  bindUnits({{0, maskField}, {2, velocity.latest().GetTextureID()}});
+  drawInto(flow, quad);
+  unbindUnits({0, 2});
+  glUseProgram(0);
+}
+
 void PhysicsField::run(GLuint maskField, float dt, float inertiaAmount,
                        const ffglex::FFGLScreenQuad& quad) {
+  runFlowInputs(maskField, dt, quad);
   const ffglex::FFGLFBO& target = velocity.next();
   physicsProgram.Use();
   physicsProgram.Set("fieldTex", 0);
   physicsProgram.Set("physTex", 1);
   physicsProgram.Set("physVTex", 2);
+  physicsProgram.Set("flowTex", 3);
   physicsProgram.Set("fieldTexel", 1.0f / target.GetWidth(), 1.0f / target.GetHeight());
   physicsProgram.Set("dt", dt);
   physicsProgram.Set("warm", warm.warm() ? 1.0f : 0.0f);
   physicsProgram.Set("inertia", inertiaAmount);
-  bindUnits(
-      {{0, maskField}, {1, phys.latest().GetTextureID()}, {2, velocity.latest().GetTextureID()}});
+  bindUnits({{0, maskField},
+             {1, phys.latest().GetTextureID()},
+             {2, velocity.latest().GetTextureID()},
+             {3, flow.GetTextureID()}});
   {
     ffglex::ScopedFBOBinding bind(nextOutputs());
     glViewport(0, 0, target.GetWidth(), target.GetHeight());
     quad.Draw();
   }
-  unbindUnits({0, 1, 2});
+  unbindUnits({0, 1, 2, 3});
   glUseProgram(0);
   velocity.flip();
   phys.flip();
@@ -89,9 +111,11 @@ void PhysicsField::releaseTargets() {
   }
   velocity.release();
   phys.release();
+  flow.Release();
 }
 
 void PhysicsField::release() {
+  flowProgram.FreeGLResources();
   physicsProgram.FreeGLResources();
   releaseTargets();
 }
