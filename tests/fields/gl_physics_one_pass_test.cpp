@@ -189,7 +189,7 @@ TEST_F(GlPhysicsOnePass, InFloatPairsEveryStepIsTheTwoRunsWithinRounding) {
 
 // In the half-float pairs the field keeps, a value rarely differs from the
 // two runs', and then by the float bound or one half-float step.
-TEST_F(GlPhysicsOnePass, InHalfFloatPairsAValueIsAtMostTheNeighbouringHalfFloat) {
+TEST_F(GlPhysicsOnePass, InHalfFloatPairsFewValuesDifferAndOnlyByRounding) {
   const auto [phys, velocity] = compare(GL_RGBA16F);
   std::printf(
       "half-float pairs: physField largest %.3g (%d channels differ), velocity largest "
