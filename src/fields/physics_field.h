@@ -2,9 +2,9 @@
 // window reads (the signal's gradient and change per texel, RGBA32F), then
 // one draw of the physics program writes the spring velocity and the body
 // velocity with the spring displacement into the velocity and physField
-// pairs at once (two colour attachments); the pairs share one index. The per-texel displacement is
-// what debris and the shared GLSL helpers read; the main wrapper's shift comes from the body spring
-// instead.
+// pairs at once (two colour attachments); the pairs share one index. The
+// per-texel displacement is what debris and the shared GLSL helpers read;
+// the main wrapper's shift comes from the body spring instead.
 #pragma once
 
 #include "fields/frame_rules.h"
@@ -18,9 +18,8 @@ class PhysicsField {
 
   // (Re)makes both pairs and the flow inputs for a width x height grid with
   // the framebuffers that draw to a velocity member and a physField member
-  // at once, clears
-  // them to 0 and restarts the warm-up. False on any failure (everything
-  // released). The pairs are RGBA16F like every field; tests ask for
+  // at once, clears the pairs to 0 and restarts the warm-up. False on any
+  // failure (everything released). The pairs are RGBA16F like every field; tests ask for
   // RGBA32F to see the arithmetic before it is rounded to half floats.
   bool makeTargets(int width, int height, GLenum pairFormat = GL_RGBA16F);
   bool targetsExist() const;
