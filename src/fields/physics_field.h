@@ -1,8 +1,10 @@
-// Body physics on the field grid: two runs of the physics program (spring
-// velocity, then body velocity and spring displacement) over the velocity
-// and physField pairs, which share one index. The per-texel displacement is
-// what debris and the shared GLSL helpers read; the main wrapper's shift
-// comes from the body spring instead.
+// Body physics on the field grid: a small pass makes what the optical-flow
+// window reads (the signal's gradient and change per texel, RGBA32F), then
+// one draw of the physics program writes the spring velocity and the body
+// velocity with the spring displacement into the velocity and physField
+// pairs at once (two colour attachments); the pairs share one index. The
+// per-texel displacement is what debris and the shared GLSL helpers read;
+// the main wrapper's shift comes from the body spring instead.
 #pragma once
 
 #include "fields/frame_rules.h"
@@ -14,27 +16,40 @@ class PhysicsField {
  public:
   bool compilePhysics();
 
-  // (Re)makes both pairs for a width x height grid, clears them to 0 and
-  // restarts the warm-up. False on any failure.
-  bool makeTargets(int width, int height);
+  // (Re)makes both pairs and the flow inputs for a width x height grid with
+  // the framebuffers that draw to a velocity member and a physField member
+  // at once, clears the pairs to 0 and restarts the warm-up. False on any
+  // failure (everything released). The pairs are RGBA16F like every field; tests ask for
+  // RGBA32F to see the arithmetic before it is rounded to half floats.
+  bool makeTargets(int width, int height, GLenum pairFormat = GL_RGBA16F);
   bool targetsExist() const;
 
-  // Both physics runs from the latest mask field, with this frame's step.
+  // One physics step from the latest mask field, with this frame's step:
+  // the flow inputs, then both pairs.
   void run(GLuint maskField, float dt, float inertia, const ffglex::FFGLScreenQuad& quad);
 
   const ffglex::FFGLFBO& latest() const { return phys.latest(); }
   const ffglex::FFGLFBO& latestVelocity() const { return velocity.latest(); }
   const WarmUp& warmUp() const { return warm; }
+  const ffglex::FFGLFBO& flowInputs() const { return flow; }
 
   void release();
 
  private:
-  void runStage(int stage, const ffglex::FFGLFBO& target, GLuint maskField, float dt,
-                float inertiaAmount, const ffglex::FFGLScreenQuad& quad);
+  // The framebuffer of the members to be written next.
+  GLuint nextOutputs() const;
+  void releaseTargets();
 
+  void runFlowInputs(GLuint maskField, float dt, const ffglex::FFGLScreenQuad& quad);
+
+  ffglex::FFGLShader flowProgram;
   ffglex::FFGLShader physicsProgram;
+  ffglex::FFGLFBO flow;    // rg signal gradient, b its change per second
   gpu::PingPong velocity;  // spring velocity and the signal it was computed from
   gpu::PingPong phys;      // body velocity and spring displacement
+  // Member m's framebuffer: velocity member m on colour attachment 0,
+  // physField member m on attachment 1.
+  GLuint outputs[2] = {0, 0};
   WarmUp warm;
 };
 

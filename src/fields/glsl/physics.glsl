@@ -1,20 +1,23 @@
 #version 410 core
 // Body physics on the field grid. Optical flow (Lucas-Kanade over a 5 x 5
-// window, regularised) of the soft mask gives the body velocity, spread and
+// window, regularised) of the soft mask, from the gradients and changes the
+// flow-inputs pass made for this frame, gives the body velocity, spread and
 // decayed over neighbours; the body's acceleration drives a damped spring
-// whose displacement is the inertia. Stage 0 writes the spring velocity and
-// this frame's signal, stage 1 the body velocity and displacement.
+// whose displacement is the inertia. One draw writes both: the spring
+// velocity with this frame's signal, and the body velocity with the
+// displacement.
 in vec2 uv;
-out vec4 fragColor;
+layout(location = 0) out vec4 springOut;  // spring velocity, soft mask, luma
+layout(location = 1) out vec4 physOut;    // body velocity, displacement
 
 uniform sampler2D fieldTex;  // latest mask field
 uniform sampler2D physTex;   // latest physics field: rg velocity, ba displacement
 uniform sampler2D physVTex;  // latest spring state: rg spring velocity, b soft mask, a luma
+uniform sampler2D flowTex;   // this frame's flow inputs: rg signal gradient, b change per second
 uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
 uniform float inertia;
-uniform int stage;
 
 // History never keeps a non-finite value: such a component is read and stored as 0.
 vec4 finiteOrZero(vec4 v)
@@ -22,21 +25,23 @@ vec4 finiteOrZero(vec4 v)
     return mix(v, vec4(0.0), bvec4(vec4(isnan(v)) + vec4(isinf(v))));
 }
 
-float signalAt(vec2 q)
+// The signal's gradient (xy) and change per second (z) at q. Filtering the
+// flow inputs between texel centres gives those of the filtered signal;
+// beyond the outermost centres the signal's difference falls to 0 within
+// half a texel (the edge texel repeats) while the filtered inputs keep the
+// edge texel's gradient, so it is scaled down there to match.
+vec3 flowInputsAt(vec2 q, vec2 size)
 {
-    vec4 f = texture(fieldTex, q);
-    return 0.75 * f.g + 0.25 * f.a;
-}
-
-float previousSignalAt(vec2 q)
-{
-    vec4 v = finiteOrZero(texture(physVTex, q));
-    return 0.75 * v.b + 0.25 * v.a;
+    vec3 d = texture(flowTex, q).rgb;
+    vec2 x = q * size;
+    vec2 fade = clamp(min(x + 0.5, size + 0.5 - x), 0.0, 1.0);
+    return vec3(d.xy * fade, d.z);
 }
 
 void main()
 {
     vec2 e = fieldTexel;
+    vec2 size = vec2(textureSize(flowTex, 0));
     vec4 F = texture(fieldTex, uv);
     vec4 P = finiteOrZero(texture(physTex, uv));
     vec4 V = finiteOrZero(texture(physVTex, uv));
@@ -45,9 +50,9 @@ void main()
     for (int j = -2; j <= 2; ++j) {
         for (int i = -2; i <= 2; ++i) {
             vec2 q = uv + vec2(float(i), float(j)) * 1.5 * e;
-            vec2 g = vec2((signalAt(q + vec2(e.x, 0.0)) - signalAt(q - vec2(e.x, 0.0))) / (2.0 * e.x),
-                          (signalAt(q + vec2(0.0, e.y)) - signalAt(q - vec2(0.0, e.y))) / (2.0 * e.y));
-            float t = (signalAt(q) - previousSignalAt(q)) / dt;
+            vec3 d = flowInputsAt(q, size);
+            vec2 g = d.xy;
+            float t = d.z;
             float w = exp(-float(i * i + j * j) * 0.25);
             sxx += g.x * g.x * w;
             sxy += g.x * g.y * w;
@@ -87,5 +92,6 @@ void main()
     vec2 sv = V.rg + (-k * P.ba - c * V.rg - 3.0 * acc * inertia) * dt;
     vec2 D = clamp(P.ba + sv * dt, -0.08, 0.08);
 
-    fragColor = finiteOrZero(stage == 0 ? vec4(sv * warm, F.g, F.a) : vec4(vel, D * warm));
+    springOut = finiteOrZero(vec4(sv * warm, F.g, F.a));
+    physOut = finiteOrZero(vec4(vel, D * warm));
 }
