@@ -22,7 +22,7 @@
 namespace kiln::fields::testing {
 namespace {
 
-using framework::testing::Texel;
+using kiln::testing::Texel;
 
 // A small field grid under a picture twice its size.
 constexpr int kGridW = 96;
@@ -31,15 +31,15 @@ constexpr int kPicW = 2 * kGridW;
 constexpr int kPicH = 2 * kGridH;
 
 std::vector<Texel> read(const ffglex::FFGLFBO& t) {
-  return framework::testing::readTexels(t.GetGLID(), t.GetWidth(), t.GetHeight());
+  return kiln::testing::readTexels(t.GetGLID(), t.GetWidth(), t.GetHeight());
 }
 
 // The former two runs from given latest pairs: stage 0 into `velocity`,
 // stage 1 into `phys`.
 struct StagedPhysics {
   bool open(GLenum format) {
-    return compilePass(program, glsl::staged_physics_glsl) && phys.Create(kGridW, kGridH, format) &&
-           velocity.Create(kGridW, kGridH, format);
+    return gpu::compilePass(program, glsl::staged_physics_glsl) &&
+           phys.Create(kGridW, kGridH, format) && velocity.Create(kGridW, kGridH, format);
   }
   void run(GLuint maskField, const PhysicsField& from, float dt, float inertia,
            const ffglex::FFGLScreenQuad& quad) {
@@ -51,14 +51,14 @@ struct StagedPhysics {
     program.Set("dt", dt);
     program.Set("warm", from.warmUp().warm() ? 1.0f : 0.0f);
     program.Set("inertia", inertia);
-    bindUnits({{0, maskField},
-               {1, from.latest().GetTextureID()},
-               {2, from.latestVelocity().GetTextureID()}});
+    gpu::bindUnits({{0, maskField},
+                    {1, from.latest().GetTextureID()},
+                    {2, from.latestVelocity().GetTextureID()}});
     program.Set("stage", 0);
-    drawInto(velocity, quad);
+    gpu::drawInto(velocity, quad);
     program.Set("stage", 1);
-    drawInto(phys, quad);
-    unbindUnits({0, 1, 2});
+    gpu::drawInto(phys, quad);
+    gpu::unbindUnits({0, 1, 2});
     glUseProgram(0);
   }
   void release() {
@@ -95,7 +95,7 @@ struct Difference {
   }
 };
 
-class GlPhysicsOnePass : public framework::testing::GlTest {
+class GlPhysicsOnePass : public kiln::testing::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
@@ -131,8 +131,7 @@ class GlPhysicsOnePass : public framework::testing::GlTest {
             px[3] = 255;
           }
     glDeleteTextures(1, &picture);
-    picture =
-        framework::testing::makeTexture(kPicW, kPicH, GL_RGBA8, GL_UNSIGNED_BYTE, p.rgba.data());
+    picture = kiln::testing::makeTexture(kPicW, kPicH, GL_RGBA8, GL_UNSIGNED_BYTE, p.rgba.data());
     mask.run(InputView{picture, 1.0f, 1.0f}, MaskField::Settings{}, quad);
   }
 
