@@ -4,7 +4,16 @@
 
 namespace kiln::diagnostics {
 
-enum class Stage { kStab, kFields, kHist, kPre, kState, kMain, kBlit, kDebris };
+enum class Stage {
+  kStab,    // input stabiliser and reveal history
+  kFields,  // mask, motion, physics and body spring on the field grid
+  kHist,    // never runs: nothing enables it; only its timing slot opens
+  kPre,     // never runs: nothing enables it; only its timing slot opens
+  kState,   // never runs: nothing enables it; only its timing slot opens
+  kMain,    // the effect's main pass
+  kBlit,    // the scaled picture up into the host's framebuffer
+  kDebris,  // debris simulation and composite
+};
 inline constexpr int kStageCount = 8;
 
 // "stab", "fields", "hist", "pre", "state", "main", "blit", "debris".
