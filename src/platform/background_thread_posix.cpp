@@ -10,13 +10,18 @@ namespace {
 struct Slot {
   std::mutex mutex;
   std::thread thread;
+  // At process exit a finished thread that nobody joined is let go: a
+  // joinable std::thread destroyed would terminate the process.
+  ~Slot() {
+    if (thread.joinable()) thread.detach();
+  }
 };
 
-// Never destroyed: a joinable std::thread destroyed at exit would terminate
-// the process.
+// Static storage, not the heap: unloading the library frees it (a heap
+// object reachable only from the unloaded library would be a leak).
 Slot& slot() {
-  static Slot* const s = new Slot;
-  return *s;
+  static Slot s;
+  return s;
 }
 
 }  // namespace

@@ -19,11 +19,11 @@ struct Slot {
   HANDLE thread = nullptr;
 };
 
-// Never destroyed (see background_thread_posix.cpp); the handle is closed by
-// the next start or a join.
+// Static storage, not the heap, so that unloading the DLL frees it. The
+// handle is closed by the next start or a join.
 Slot& slot() {
-  static Slot* const s = new Slot;
-  return *s;
+  static Slot s;
+  return s;
 }
 
 struct Start {
