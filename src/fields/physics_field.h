@@ -31,7 +31,6 @@ class PhysicsField {
   const ffglex::FFGLFBO& latest() const { return phys.latest(); }
   const ffglex::FFGLFBO& latestVelocity() const { return velocity.latest(); }
   const WarmUp& warmUp() const { return warm; }
-  const ffglex::FFGLFBO& flowInputs() const { return flow; }
 
   void release();
 
