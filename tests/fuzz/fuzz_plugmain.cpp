@@ -4,7 +4,8 @@
 // and a few frames. The calls are made the way a host makes them (valid
 // structures, a text pointer only for text parameters); what is fuzzed is
 // what they carry. The GL context is Mesa's (EGL surfaceless), made once per
-// process; each input gets a fresh instance.
+// process and torn down at exit the way a host unloads the plugin; each input
+// gets a fresh instance.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,23 @@ struct Rig {
   std::unique_ptr<kiln::host::GLContext> context;
   GLuint input = 0, target = 0, framebuffer = 0;
 };
+
+Rig* rig();
+
+// At exit: FF_DEINITIALISE, then the rig's own objects, then the context.
+// Left alive, llvmpipe's context state is reachable only through its worker
+// threads, which are gone when LeakSanitizer looks, so it reads as a leak.
+void tearDownRig() {
+  Rig* r = rig();
+  r->context->makeCurrent();
+  FFMixed none;
+  none.PointerValue = nullptr;
+  plugMain(FF_DEINITIALISE, none, nullptr);
+  glDeleteFramebuffers(1, &r->framebuffer);
+  glDeleteTextures(1, &r->input);
+  glDeleteTextures(1, &r->target);
+  r->context.reset();
+}
 
 Rig* rig() {
   static Rig* made = [] {
@@ -57,6 +75,7 @@ Rig* rig() {
     FFMixed none;
     none.PointerValue = nullptr;
     plugMain(FF_INITIALISE_V2, none, nullptr);
+    std::atexit(tearDownRig);
     return r;
   }();
   return made;
