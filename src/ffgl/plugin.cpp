@@ -1,6 +1,8 @@
 #include "ffgl/plugin.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "kiln_ffgl_embedded.h"
 #include "platform/platform.h"
@@ -77,8 +79,9 @@ FFResult Plugin::Resize(const FFGLViewportStruct* vp) {
   return FF_SUCCESS;
 }
 
-std::string Plugin::BuildMainFragmentText() const {
+std::string Plugin::BuildMainFragmentText(uint32_t variant) const {
   std::string text = ffglsrc::sdk_fragment_header_glsl;
+  if (variant != 0) text += MainVariantDefines(variant);
   for (const auto& p : params) {
     text += "uniform float ";
     text += p->GetName();
@@ -90,12 +93,13 @@ std::string Plugin::BuildMainFragmentText() const {
 
 FFResult Plugin::InitGL(const FFGLViewportStruct* vp) {
   if (vp == nullptr) return FF_FAIL;
-  if (!shader.Compile(ffglex::EffectVertexShader(), BuildMainFragmentText()) ||
+  shaderVariant = MainVariant();
+  if (!shader.Compile(ffglex::EffectVertexShader(), BuildMainFragmentText(shaderVariant)) ||
       !quad.Initialise()) {
     DeInitGL();
     return FF_FAIL;
   }
-  FindFrameUniforms();
+  FindFrameUniforms(shader.GetGLID(), frameUniforms, paramUniforms);
   if (Init() != FF_SUCCESS) {
     DeInitGL();
     return FF_FAIL;
@@ -104,21 +108,51 @@ FFResult Plugin::InitGL(const FFGLViewportStruct* vp) {
   return FF_SUCCESS;
 }
 
-void Plugin::FindFrameUniforms() {
-  const GLuint program = shader.GetGLID();
+void Plugin::FindFrameUniforms(GLuint program, FrameUniforms& at,
+                               std::vector<GLint>& paramAt) const {
   const auto find = [program](const char* name) { return glGetUniformLocation(program, name); };
-  frameUniforms.time = find("time");
-  frameUniforms.deltaTime = find("deltaTime");
-  frameUniforms.frame = find("frame");
-  frameUniforms.resolution = find("resolution");
-  frameUniforms.bpm = find("bpm");
-  frameUniforms.phase = find("phase");
-  paramUniforms.resize(params.size());
-  for (size_t i = 0; i < params.size(); ++i) paramUniforms[i] = find(params[i]->GetName().c_str());
+  at.time = find("time");
+  at.deltaTime = find("deltaTime");
+  at.frame = find("frame");
+  at.resolution = find("resolution");
+  at.bpm = find("bpm");
+  at.phase = find("phase");
+  paramAt.resize(params.size());
+  for (size_t i = 0; i < params.size(); ++i) paramAt[i] = find(params[i]->GetName().c_str());
+}
+
+bool Plugin::UseMainVariant(uint32_t variant) {
+  if (variant == shaderVariant) return shader.IsReady();
+  auto found = std::find_if(parkedPrograms.begin(), parkedPrograms.end(),
+                            [variant](const auto& p) { return p->variant == variant; });
+  std::unique_ptr<ParkedProgram> slot;
+  if (found != parkedPrograms.end()) {
+    slot = std::move(*found);
+    parkedPrograms.erase(found);
+  } else {
+    slot = std::make_unique<ParkedProgram>();
+    slot->variant = variant;
+    if (slot->program.Compile(ffglex::EffectVertexShader(), BuildMainFragmentText(variant)))
+      FindFrameUniforms(slot->program.GetGLID(), slot->frameUniforms, slot->paramUniforms);
+  }
+  // The wanted variant in use, the former one parked.
+  slot->program.Swap(shader);
+  std::swap(slot->frameUniforms, frameUniforms);
+  slot->paramUniforms.swap(paramUniforms);
+  std::swap(slot->variant, shaderVariant);
+  parkedPrograms.push_back(std::move(slot));
+  return shader.IsReady();
+}
+
+void Plugin::ReleaseMainVariants() {
+  shader.FreeGLResources();
+  for (const auto& parked : parkedPrograms) parked->program.FreeGLResources();
+  parkedPrograms.clear();
+  shaderVariant = 0;
 }
 
 FFResult Plugin::DeInitGL() {
-  shader.FreeGLResources();
+  ReleaseMainVariants();
   frameUniforms = FrameUniforms();
   paramUniforms.clear();
   quad.Release();
@@ -128,7 +162,7 @@ FFResult Plugin::DeInitGL() {
 
 FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* pGL) {
   clock.Update(HostTimeClockEnabled(), hostTime, platform::wallClockNanos());
-  if (!shader.IsReady()) return FF_FAIL;
+  if (!UseMainVariant(MainVariant())) return FF_FAIL;
   shader.Use();
   glUniform1f(frameUniforms.time, clock.time);
   glUniform1f(frameUniforms.deltaTime, clock.deltaTime);

@@ -64,8 +64,9 @@ class Plugin : public CFFGLPlugin {
   uint64_t GetBeatInfoCount() const { return beatInfoCount; }
 
   const std::string& GetFragmentShader() const { return fragmentCode; }
-  // The main fragment text as compiled: header, uniforms, fragment code.
-  std::string BuildMainFragmentText() const;
+  // The main fragment text as compiled: header, the variant's defines,
+  // uniforms, fragment code. Variant 0 is the whole program.
+  std::string BuildMainFragmentText(uint32_t variant = 0) const;
 
  protected:
   // Hooks, in slot order.
@@ -77,7 +78,15 @@ class Plugin : public CFFGLPlugin {
   void AddParam(std::shared_ptr<Param> param);
   void SetFragmentShader(std::string code) { fragmentCode = std::move(code); }
 
-  ffglex::FFGLShader shader;  // the main program
+  // Variants of the main program. MainVariant() names, from this frame's
+  // values, the parts of the main program those values leave unused, to be
+  // compiled out (0: none, the whole program); MainVariantDefines() gives
+  // the GLSL defines that do it. Each variant is compiled at the first frame
+  // that needs it and kept until the GL teardown; `shader` is the one in use.
+  virtual uint32_t MainVariant() const { return 0; }
+  virtual std::string MainVariantDefines(uint32_t variant) const { return {}; }
+
+  ffglex::FFGLShader shader;  // the main program: the variant of this frame
   ffglex::FFGLScreenQuad quad;
 
  private:
@@ -87,9 +96,22 @@ class Plugin : public CFFGLPlugin {
   struct FrameUniforms {
     GLint time = -1, deltaTime = -1, frame = -1, resolution = -1, bpm = -1, phase = -1;
   };
-  void FindFrameUniforms();
+  void FindFrameUniforms(GLuint program, FrameUniforms& at, std::vector<GLint>& paramAt) const;
+  // Makes `shader` the given variant, compiling it on its first use. False
+  // when it does not compile (tried once per variant).
+  bool UseMainVariant(uint32_t variant);
+  void ReleaseMainVariants();
   FrameUniforms frameUniforms;
   std::vector<GLint> paramUniforms;
+  uint32_t shaderVariant = 0;
+  // The other variants compiled so far, with their uniform locations.
+  struct ParkedProgram {
+    uint32_t variant = 0;
+    ffglex::FFGLShader program;
+    FrameUniforms frameUniforms;
+    std::vector<GLint> paramUniforms;
+  };
+  std::vector<std::unique_ptr<ParkedProgram>> parkedPrograms;
 
   std::vector<std::shared_ptr<Param>> params;
   std::string fragmentCode;

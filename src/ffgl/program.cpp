@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "ffgl/handle_check.h"
 #include "ffgl/shared_cache.h"
@@ -185,6 +186,16 @@ void FFGLShader::FreeGLResources() {
     if (dead && glIsProgram(dead->program) == GL_TRUE) glDeleteProgram(dead->program);
   }
   DeleteLoose();
+}
+
+void FFGLShader::Swap(FFGLShader& other) noexcept {
+  std::swap(vertexShader, other.vertexShader);
+  std::swap(geometryShader, other.geometryShader);
+  std::swap(fragmentShader, other.fragmentShader);
+  std::swap(program, other.program);
+  std::swap(entry, other.entry);
+  varyings.swap(other.varyings);
+  locations.swap(other.locations);
 }
 
 GLint FFGLShader::FindUniform(const char* name) {

@@ -30,6 +30,9 @@ class FFGLShader {
 
   void FreeGLResources();
 
+  // Exchanges the programs (and everything known about them) of two objects.
+  void Swap(FFGLShader& other) noexcept;
+
   bool IsReady() const { return program != 0; }
   GLuint GetGLID() const { return program; }
   void Use() const { glUseProgram(program); }

@@ -140,6 +140,41 @@ FXBase::FrameSettings FXBase::readSettings() const {
   return s;
 }
 
+namespace {
+
+// The main program's optional parts: the variant bit that compiles one out
+// and the define that does it in the wrapper.
+struct VariantPart {
+  uint32_t bit;
+  const char* define;
+};
+constexpr uint32_t kWithout3D = 1u, kWithoutReveal = 2u, kWithoutInertia = 4u;
+constexpr VariantPart kVariantParts[] = {{kWithout3D, "#define FX_LIVE_3D 0\n"},
+                                         {kWithoutReveal, "#define FX_LIVE_REVEAL 0\n"},
+                                         {kWithoutInertia, "#define FX_LIVE_INERTIA 0\n"}};
+
+}  // namespace
+
+// Each test is the wrapper's own condition for running the part, on the
+// same clamped values the uniforms carry.
+uint32_t FXBase::MainVariant() const {
+  using param::Id;
+  uint32_t variant = 0;
+  if (paramAt[static_cast<size_t>(Id::Studio3D)] >= 0 && !(paramValue(Id::Studio3D) > 0.001f))
+    variant |= kWithout3D;
+  if (motionOwned && !(paramValue(Id::MotionMode) > 0.5f && paramValue(Id::Motion) > 0.001f))
+    variant |= kWithoutReveal;
+  if (genericInertia && !(paramValue(Id::Inertia) > 0.0f)) variant |= kWithoutInertia;
+  return variant;
+}
+
+std::string FXBase::MainVariantDefines(uint32_t variant) const {
+  std::string defines;
+  for (const VariantPart& part : kVariantParts)
+    if ((variant & part.bit) != 0) defines += part.define;
+  return defines;
+}
+
 // Programs of the field passes, in this order; the reveal-history and blit
 // programs are compiled on first use.
 FFResult FXBase::Init() {

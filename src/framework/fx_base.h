@@ -53,6 +53,12 @@ class FXBase : public ffglqs::Effect {
   FFResult Init() override;
   FFResult Render(ProcessOpenGLStruct* pGL) override;
   void Clean() override;
+  // Main-program variants: the Studio 3D relief, the motion reveal and the
+  // inertia shift are compiled out while this frame's values leave them
+  // unused (the pictures are the same; llvmpipe runs a branch's code even
+  // where it is not taken).
+  uint32_t MainVariant() const override;
+  std::string MainVariantDefines(uint32_t variant) const override;
 
   // Framework hooks, called by the frame with the main program in use
   // (fieldsReady after the field passes). The defaults do nothing.

@@ -1,0 +1,136 @@
+// Main-program variants: with the parts its values leave unused compiled
+// out, the plugin draws the same frames as the whole program. Two in-process
+// instances see the same moving performer, clock, beat and parameter changes;
+// one is held on the whole program. The effect's clock follows the host's
+// time (FX_DEMO_CLOCK=1 in the test's environment), so both step alike.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/gl_context.h"
+#include "host/gl_surfaces.h"
+#include "host/image_io.h"
+#include "host/performer.h"
+#include "wordpulse/word_pulse.h"
+
+namespace kiln::wordpulse::testing {
+namespace {
+
+using host::Image;
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 90;
+constexpr FFGLViewportStruct kViewport{0, 0, kWidth, kHeight};
+
+class Probe : public WordPulse {
+ public:
+  explicit Probe(bool whole) : whole_(whole) {}
+  GLuint program() const { return shader.GetGLID(); }
+  uint32_t variant() const { return MainVariant(); }
+
+ protected:
+  uint32_t MainVariant() const override { return whole_ ? 0u : WordPulse::MainVariant(); }
+
+ private:
+  bool whole_;
+};
+
+class GlMainVariant : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    context = host::GLContext::create(&error);
+    ASSERT_NE(context, nullptr) << error;
+    ASSERT_TRUE(output.ensure(kWidth, kHeight));
+    for (Probe* fx : {&lean, &whole}) {
+      ASSERT_EQ(fx->InitGL(&kViewport), FF_SUCCESS);
+      fx->GetParam(std::string("Font"))->SetFloat(0.0f);  // the pixel font: no font files
+    }
+  }
+  void TearDown() override {
+    lean.DeInitGL();
+    whole.DeInitGL();
+    input.release();
+    output.release();
+  }
+
+  void set(const char* name, float value) {
+    for (Probe* fx : {&lean, &whole}) fx->GetParam(std::string(name))->SetFloat(value);
+  }
+
+  Image frame(Probe& fx, double seconds) {
+    fx.SetTime(seconds);
+    fx.SetBeatInfo(120, static_cast<float>(seconds * 0.5 - static_cast<int>(seconds * 0.5)));
+    output.bind();
+    output.clear();
+    FFGLTextureStruct texture = input.ffgl();
+    FFGLTextureStruct* inputs[] = {&texture};
+    ProcessOpenGLStruct f{1, inputs, output.id()};
+    EXPECT_EQ(fx.ProcessOpenGL(&f), FF_SUCCESS);
+    return output.read();
+  }
+
+  // Frames of both instances at the given time: equal byte for byte.
+  void expectSameFrame(double seconds, const std::string& label) {
+    ASSERT_TRUE(input.upload(host::renderPerformer(kWidth, kHeight, seconds)));
+    const Image a = frame(lean, seconds);
+    const Image b = frame(whole, seconds);
+    ASSERT_EQ(a.rgba.size(), b.rgba.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i) differing += a.rgba[i] != b.rgba[i];
+    EXPECT_EQ(differing, 0u) << label << " at " << seconds << " s";
+    size_t lit = 0;
+    for (size_t i = 3; i < a.rgba.size(); i += 4) lit += a.rgba[i] > 0;
+    EXPECT_GT(lit, 0u) << label;  // the frame shows something
+  }
+
+  std::unique_ptr<host::GLContext> context;
+  host::InputTexture input;
+  host::HostFramebuffer output;
+  Probe lean{false};
+  Probe whole{true};
+};
+
+TEST_F(GlMainVariant, CompiledOutPartsLeaveEveryFrameAsTheWholeProgramDrawsIt) {
+  // Each setting applies to both instances and stays for the later rows, so
+  // the lean instance switches between variants it has already compiled.
+  const std::vector<std::pair<std::string, std::vector<std::pair<const char*, float>>>> steps = {
+      {"defaults", {}},
+      {"Studio 3D", {{"Studio_3D", 0.7f}}},
+      {"motion reveal", {{"Motion_Mode", 1.0f}}},
+      {"no inertia, no reveal", {{"Inertia", 0.0f}, {"Motion_Mode", 0.0f}}},
+      {"Studio 3D off again", {{"Studio_3D", 0.0f}}},
+      {"white background", {{"Background", 2.0f}, {"Inertia", 1.5f}}},
+  };
+  double seconds = 0.5;
+  for (const auto& [label, values] : steps) {
+    for (const auto& [name, value] : values) set(name, value);
+    for (int i = 0; i < 2; ++i, seconds += 0.125) expectSameFrame(seconds, label);
+  }
+}
+
+TEST_F(GlMainVariant, TheDefaultLookUsesAProgramWithoutTheUnusedParts) {
+  ASSERT_TRUE(input.upload(host::renderPerformer(kWidth, kHeight, 0.5)));
+  frame(lean, 0.5);
+  frame(whole, 0.5);
+  // Studio 3D (at 0) and the motion reveal ("No Motion") are compiled out;
+  // the inertia shift ("Inertia" 1) is not.
+  EXPECT_EQ(glGetUniformLocation(lean.program(), "Studio_3D"), -1);
+  EXPECT_EQ(glGetUniformLocation(lean.program(), "revealField"), -1);
+  EXPECT_GE(glGetUniformLocation(lean.program(), "inertiaField"), 0);
+  EXPECT_GE(glGetUniformLocation(whole.program(), "Studio_3D"), 0);
+  EXPECT_NE(lean.program(), whole.program());
+
+  // Back at the whole program's values, the lean instance uses that program.
+  set("Studio_3D", 0.5f);
+  set("Motion_Mode", 1.0f);
+  frame(lean, 0.625);
+  EXPECT_EQ(lean.variant(), 0u);
+  EXPECT_EQ(lean.program(), whole.program());  // one shared program per text
+}
+
+}  // namespace
+}  // namespace kiln::wordpulse::testing
