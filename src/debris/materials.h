@@ -8,7 +8,7 @@ namespace kiln::debris {
 inline constexpr int kMaterialCount = 10;
 
 // Field order is the uniform order of the debris programs; every field is
-// the uniform of the same name.
+// the uniform of the same name, so the fields keep the GLSL's `m` prefix.
 struct Material {
   float mG;         // gravity (uv/s^2 at terminal drag); below 0 rises
   float mTau;       // drag time constant, seconds

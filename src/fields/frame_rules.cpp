@@ -59,20 +59,20 @@ float trailDecay(float decay, float dt) {
 }
 
 float FrameStep::advance(double hostTime) {
-  if (!hasLastTime || lastTime >= hostTime) {
-    step = kDefault;
+  if (!hasLastTime_ || lastTime_ >= hostTime) {
+    step_ = kDefault;
   } else {
-    step = std::clamp(static_cast<float>(hostTime - lastTime), kShortest, kLongest);
+    step_ = std::clamp(static_cast<float>(hostTime - lastTime_), kShortest, kLongest);
   }
-  lastTime = hostTime;
-  hasLastTime = true;
-  return step;
+  lastTime_ = hostTime;
+  hasLastTime_ = true;
+  return step_;
 }
 
 float BarClock::advance(float barPhase) {
-  if (barPhase < lastPhase - 0.5f) counter += 1.0f;
-  lastPhase = barPhase;
-  return counter + barPhase;
+  if (barPhase < lastPhase_ - 0.5f) counter_ += 1.0f;
+  lastPhase_ = barPhase;
+  return counter_ + barPhase;
 }
 
 }  // namespace kiln::fields

@@ -22,19 +22,19 @@ class MotionField {
   // (Re)makes the pair for a width x height grid, cleared to 0, and restarts
   // the warm-up. False on failure.
   bool makeTargets(int width, int height);
-  bool targetsExist() const { return field.exists(); }
+  bool targetsExist() const { return field_.exists(); }
 
   void run(const InputView& input, const Settings& settings, const ffglex::FFGLScreenQuad& quad);
 
-  const ffglex::FFGLFBO& latest() const { return field.latest(); }
-  const WarmUp& warmUp() const { return warm; }
+  const ffglex::FFGLFBO& latest() const { return field_.latest(); }
+  const WarmUp& warmUp() const { return warm_; }
 
   void release();
 
  private:
-  ffglex::FFGLShader program;
-  gpu::PingPong field;
-  WarmUp warm;
+  ffglex::FFGLShader program_;
+  gpu::PingPong field_;
+  WarmUp warm_;
 };
 
 }  // namespace kiln::fields
