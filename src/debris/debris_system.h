@@ -16,19 +16,26 @@
 
 namespace kiln::debris {
 
+// Defaults of the host-set readings of DebrisFrame, and of the host
+// parameters that set them.
+inline constexpr float kDefaultAmount = 0.35f;  // "Debris"
+inline constexpr float kDefaultCollide = 1.0f;  // "Collide"
+inline constexpr float kDefaultGround = 1.0f;   // "Ground"
+inline constexpr float kDefaultInertia = 1.0f;  // "Inertia"
+
 // What one step reads, besides the effect's picture.
 struct DebrisFrame {
-  GLuint source = 0;        // the effect's picture of this frame (debris source target)
-  GLuint physField = 0;     // latest physField: rg body velocity
-  GLuint maskField = 0;     // latest maskField
-  GLuint motionField = 0;   // latest motionField, or 0 when the effect has none
-  float dt = 1.0f / 60.0f;  // the frame step
-  float amount = 0.35f;     // "Debris"
-  float collide = 1.0f;     // "Collide"
-  float ground = 1.0f;      // "Ground"
-  float inertia = 1.0f;     // "Inertia"
-  int materialEntry = 2;    // "Material", rounded
-  int effectPreset = 0;     // the effect's own material for "Auto"
+  GLuint source = 0;                // the effect's picture of this frame (debris source target)
+  GLuint physField = 0;             // latest physField: rg body velocity
+  GLuint maskField = 0;             // latest maskField
+  GLuint motionField = 0;           // latest motionField, or 0 when the effect has none
+  float dt = 1.0f / 60.0f;          // the frame step
+  float amount = kDefaultAmount;    // "Debris"
+  float collide = kDefaultCollide;  // "Collide"
+  float ground = kDefaultGround;    // "Ground"
+  float inertia = kDefaultInertia;  // "Inertia"
+  int materialEntry = kFirstPresetEntry;  // "Material", rounded
+  int effectPreset = 0;                   // the effect's own material for "Auto"
 };
 
 class DebrisSystem {

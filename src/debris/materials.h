@@ -46,6 +46,12 @@ inline int shapeFamily(int mShape) {
 // Viscous, Gas Fire, Light, Sparks, Sand Dust, Digital.
 const Material& material(int presetIndex);  // index clamped to 0..9
 
+// "Material" entries: kNoneEntry draws no debris, kAutoEntry takes the
+// effect's own preset and kFirstPresetEntry + i is preset i.
+inline constexpr int kNoneEntry = 0;
+inline constexpr int kAutoEntry = 1;
+inline constexpr int kFirstPresetEntry = 2;
+
 // Preset index for the rounded "Material" entry: 1 ("Auto") is the effect's
 // own preset, 2..11 are presets 0..9; the result is clamped to 0..9. Entry 0
 // ("None") draws no debris and never reaches this.

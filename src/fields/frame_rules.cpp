@@ -15,11 +15,11 @@ int fieldHeightFor(int viewportWidth, int viewportHeight) {
 
 float renderScaleFor(int entry, int viewportWidth, int viewportHeight) {
   switch (entry) {
-    case 1:
+    case kScaleFull:
       return 1.0f;
-    case 2:
+    case kScale75:
       return 0.75f;
-    case 3:
+    case kScale50:
       return 0.5f;
     default:
       break;

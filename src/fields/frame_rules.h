@@ -27,6 +27,9 @@ struct Size {
 // kMaximumFieldHeight texels high.
 int fieldHeightFor(int viewportWidth, int viewportHeight);
 
+// "Render_Scale" entries.
+enum RenderScaleEntry { kScaleAuto = 0, kScaleFull = 1, kScale75 = 2, kScale50 = 3 };
+
 // Render scale for the rounded "Render_Scale" entry: 1 "Full", 2 "75%", 3
 // "50%", anything else "Auto" (capped at kAutoPixelBudget, used only when
 // it saves more than 8 % per side).

@@ -4,6 +4,7 @@
 // pixels at the same size. Both cover the input's whole allocated texture.
 #pragma once
 
+#include "fields/field_defaults.h"
 #include "fields/frame_rules.h"
 #include "fields/input_view.h"
 #include "gpu/pass_support.h"
@@ -13,11 +14,11 @@ namespace kiln::fields {
 class InputStabiliser {
  public:
   struct Settings {
-    float edgeSmooth = 0.8f;         // "Edge_Smooth"
-    bool revealWish = false;         // the effect shows only where the subject moves
-    float motionSens = 0.6f;         // "Motion_Sens"
-    float motionDecay = 0.92f;       // "Motion_Decay"
-    float dt = FrameStep::kDefault;  // the previous frame's step
+    float edgeSmooth = kDefaultEdgeSmooth;    // "Edge_Smooth"
+    bool revealWish = false;                  // the effect shows only where the subject moves
+    float motionSens = kDefaultMotionSens;    // "Motion_Sens"
+    float motionDecay = kDefaultMotionDecay;  // "Motion_Decay"
+    float dt = FrameStep::kDefault;           // the previous frame's step
   };
 
   // The stabiliser program, compiled at GL initialise. The reveal-history

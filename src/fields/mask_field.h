@@ -4,6 +4,7 @@
 // maskField pair against the previous frame's field.
 #pragma once
 
+#include "fields/field_defaults.h"
 #include "fields/frame_rules.h"
 #include "fields/input_view.h"
 #include "gpu/pass_support.h"
@@ -17,8 +18,8 @@ class MaskField {
  public:
   struct Settings {
     MaskMode mode = MaskMode::kAlpha;
-    float lumaKey = 0.12f;
-    float edgeSmooth = 0.8f;
+    float lumaKey = kDefaultLumaKey;
+    float edgeSmooth = kDefaultEdgeSmooth;
     float dt = FrameStep::kDefault;  // the previous frame's step
   };
 

@@ -3,6 +3,7 @@
 // next frame's reference (b).
 #pragma once
 
+#include "fields/field_defaults.h"
 #include "fields/frame_rules.h"
 #include "fields/input_view.h"
 #include "gpu/pass_support.h"
@@ -12,9 +13,9 @@ namespace kiln::fields {
 class MotionField {
  public:
   struct Settings {
-    float sens = 0.6f;               // "Motion_Sens"
-    float decay = 0.92f;             // "Motion_Decay"
-    float dt = FrameStep::kDefault;  // the previous frame's step
+    float sens = kDefaultMotionSens;    // "Motion_Sens"
+    float decay = kDefaultMotionDecay;  // "Motion_Decay"
+    float dt = FrameStep::kDefault;     // the previous frame's step
   };
 
   bool compile();
