@@ -39,29 +39,29 @@ Stats statsOf(std::vector<double> ms) {
 }
 
 bool HostSide::open(int w, int h) {
-  width = w;
-  height = h;
-  return output.ensure(w, h);
+  width_ = w;
+  height_ = h;
+  return output_.ensure(w, h);
 }
 
 ProcessOpenGLStruct* HostSide::prepare(int n) {
-  input.upload(kiln::host::renderPerformer(width, height, 10.0 + n / 60.0));
-  texture = input.ffgl();
-  inputs[0] = &texture;
-  record = ProcessOpenGLStruct{1, inputs, output.id()};
-  output.bind();
-  output.clear();
+  input_.upload(kiln::host::renderPerformer(width_, height_, 10.0 + n / 60.0));
+  texture_ = input_.ffgl();
+  inputs_[0] = &texture_;
+  record_ = ProcessOpenGLStruct{1, inputs_, output_.id()};
+  output_.bind();
+  output_.clear();
   glFinish();
-  return &record;
+  return &record_;
 }
 
 HostSide::~HostSide() {
-  input.release();
-  output.release();
+  input_.release();
+  output_.release();
 }
 
 FFGLViewportStruct HostSide::viewport() const {
-  return {0, 0, static_cast<FFGLuint>(width), static_cast<FFGLuint>(height)};
+  return {0, 0, static_cast<FFGLuint>(width_), static_cast<FFGLuint>(height_)};
 }
 
 PassThroughEffect::PassThroughEffect() {

@@ -40,15 +40,15 @@ class HostSide {
   ProcessOpenGLStruct* prepare(int n);
   ~HostSide();
   FFGLViewportStruct viewport() const;
-  GLuint inputTexture() const { return texture.Handle; }
+  GLuint inputTexture() const { return texture_.Handle; }
 
  private:
-  int width = 0, height = 0;
-  kiln::host::InputTexture input;
-  kiln::host::HostFramebuffer output;
-  FFGLTextureStruct texture{};
-  FFGLTextureStruct* inputs[1] = {nullptr};
-  ProcessOpenGLStruct record{};
+  int width_ = 0, height_ = 0;
+  kiln::host::InputTexture input_;
+  kiln::host::HostFramebuffer output_;
+  FFGLTextureStruct texture_{};
+  FFGLTextureStruct* inputs_[1] = {nullptr};
+  ProcessOpenGLStruct record_{};
 };
 
 // The least a host effect can do: one draw of the input through the SDK's

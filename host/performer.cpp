@@ -17,7 +17,7 @@ struct Vec {
 struct Shape {
   Vec a, b;
   double radius;
-  double r, g, b_;
+  double red, green, blue;
 };
 
 double capsuleDistance(const Shape& s, double px, double py) {
@@ -72,9 +72,9 @@ Image renderPerformer(int width, int height, double timeSeconds) {
       for (const Shape& s : shapes) {
         const double coverage = std::clamp(0.5 - capsuleDistance(s, x + 0.5, y + 0.5), 0.0, 1.0);
         if (coverage <= 0) continue;
-        r = s.r * coverage + r * (1 - coverage);
-        g = s.g * coverage + g * (1 - coverage);
-        b = s.b_ * coverage + b * (1 - coverage);
+        r = s.red * coverage + r * (1 - coverage);
+        g = s.green * coverage + g * (1 - coverage);
+        b = s.blue * coverage + b * (1 - coverage);
         a = coverage + a * (1 - coverage);
       }
       uint8_t* p = image.pixel(x, y);

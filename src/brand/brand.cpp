@@ -53,9 +53,9 @@ void Branded<Base>::registerBrandParams(const char* textParamName, const char* d
   this->brandOn = true;
   this->setBrandKit(std::string(kiln::brand::brandKitSource()));
 
-  brandTextParam = textParamName != nullptr ? textParamName : "";
-  if (!brandTextParam.empty() && this->GetParam(brandTextParam) == nullptr) {
-    this->AddParam(ParamText::Create(brandTextParam, defaultText != nullptr ? defaultText : ""));
+  brandTextParam_ = textParamName != nullptr ? textParamName : "";
+  if (!brandTextParam_.empty() && this->GetParam(brandTextParam_) == nullptr) {
+    this->AddParam(ParamText::Create(brandTextParam_, defaultText != nullptr ? defaultText : ""));
   }
 
   const ffglqs::ParamSpec& fontSpec = param::spec(param::Id::Font);
@@ -63,7 +63,7 @@ void Branded<Base>::registerBrandParams(const char* textParamName, const char* d
     std::vector<std::string> labels = kiln::brand::fontOptionLabels();
     const int fontDefault = kiln::brand::brandFontDefault(defaultFont, labels.size());
     auto font = ffglqs::MakeOption(fontSpec, std::move(labels), fontDefault);
-    if (!textSources.empty()) font->SetGroup(param::kTextGroup);
+    if (!textSources_.empty()) font->SetGroup(param::kTextGroup);
     this->AddParam(std::move(font));
   }
 
@@ -73,12 +73,12 @@ void Branded<Base>::registerBrandParams(const char* textParamName, const char* d
                        ? ffglqs::MakeOption(spec, spec.labels.strings(), defaultPlacement)
                        : ffglqs::MakeParam(spec));
   }
-  brandParamAt = this->FindParamIndices(param::kTable);
+  brandParamAt_ = this->FindParamIndices(param::kTable);
 }
 
 template <class Base>
 float Branded<Base>::brandValue(kiln::brand::param::Id id) const {
-  return this->GetUsableValueAt(brandParamAt[static_cast<size_t>(id)],
+  return this->GetUsableValueAt(brandParamAt_[static_cast<size_t>(id)],
                                 kiln::brand::param::spec(id).defaultValue);
 }
 
@@ -89,13 +89,13 @@ void Branded<Base>::collectBrandLines(std::vector<std::string>& lines) {
     const auto p = this->GetParam(name);
     return (p != nullptr && p->IsText()) ? &p->GetText() : nullptr;
   };
-  if (textSources.empty()) {
-    const std::string* text = textOf(brandTextParam);
+  if (textSources_.empty()) {
+    const std::string* text = textOf(brandTextParam_);
     for (auto& line : kiln::brand::splitBrandLines(text != nullptr ? *text : std::string()))
       lines.push_back(std::move(line));
     return;
   }
-  for (const auto& source : textSources) {
+  for (const auto& source : textSources_) {
     const std::string* text = textOf(source.name);
     std::vector<std::string> part;
     if (text != nullptr) part = kiln::brand::splitBrandLines(*text);
@@ -106,55 +106,55 @@ void Branded<Base>::collectBrandLines(std::vector<std::string>& lines) {
 
 template <class Base>
 void Branded<Base>::releaseBrandGL() {
-  brandTextTexture.releaseStrip();
-  brandLocations = BrandLocations();
-  kiln::brand::releaseLogo(logo);
+  brandTextTexture_.releaseStrip();
+  brandLocations_ = BrandLocations();
+  kiln::brand::releaseLogo(logo_);
   hasLogo = false;
-  lastLogoPath.clear();
-  lastLogoStamp = -1;
-  nextLogoCheck = 0.0;
+  lastLogoPath_.clear();
+  lastLogoStamp_ = -1;
+  nextLogoCheck_ = 0.0;
   Base::Clean();
 }
 
 template <class Base>
 void Branded<Base>::refreshLogo() {
   const ffglqs::Param* logoParam =
-      this->GetParam(static_cast<unsigned>(brandParamAt[static_cast<size_t>(param::Id::Logo)]));
+      this->GetParam(static_cast<unsigned>(brandParamAt_[static_cast<size_t>(param::Id::Logo)]));
   const std::string request = (logoParam != nullptr && logoParam->IsText())
                                   ? kiln::brand::normaliseLogoPath(logoParam->GetText())
                                   : std::string();
-  const double now = brandSources.seconds ? brandSources.seconds() : 0.0;
-  if (request == lastLogoRequest && logo != nullptr && now < nextLogoCheck) return;
-  lastLogoRequest = request;
-  nextLogoCheck = now + kiln::brand::kLogoCheckSeconds;
+  const double now = brandSources_.seconds ? brandSources_.seconds() : 0.0;
+  if (request == lastLogoRequest_ && logo_ != nullptr && now < nextLogoCheck_) return;
+  lastLogoRequest_ = request;
+  nextLogoCheck_ = now + kiln::brand::kLogoCheckSeconds;
 
   const kiln::brand::LogoFile file = kiln::brand::resolveLogoFile(
-      request, request.empty() && brandSources.folders ? brandSources.folders()
-                                                       : std::vector<std::string>());
-  if (logo == nullptr || file.path != lastLogoPath || file.stamp != lastLogoStamp) {
-    lastLogoPath = file.path;
-    lastLogoStamp = file.stamp;
-    kiln::brand::releaseLogo(logo);
-    logo = kiln::brand::acquireLogo(file.path, file.stamp);
+      request, request.empty() && brandSources_.folders ? brandSources_.folders()
+                                                        : std::vector<std::string>());
+  if (logo_ == nullptr || file.path != lastLogoPath_ || file.stamp != lastLogoStamp_) {
+    lastLogoPath_ = file.path;
+    lastLogoStamp_ = file.stamp;
+    kiln::brand::releaseLogo(logo_);
+    logo_ = kiln::brand::acquireLogo(file.path, file.stamp);
   }
-  hasLogo = logo->loaded;
-  logoAspect = logo->aspect;
-  logoTexHeight = logo->texHeight;
+  hasLogo = logo_->loaded;
+  logoAspect_ = logo_->aspect;
+  logoTexHeight_ = logo_->texHeight;
 }
 
 template <class Base>
 const typename Branded<Base>::BrandLocations& Branded<Base>::brandLocationsOf(GLuint program) {
-  if (program != brandLocations.program) {
+  if (program != brandLocations_.program) {
     const auto find = [program](const char* name) { return glGetUniformLocation(program, name); };
-    brandLocations.program = program;
-    brandLocations.brandTex = find("brandTex");
-    brandLocations.brandLogo = find("brandLogo");
-    brandLocations.brandRow = find("brandRow");
-    brandLocations.brandLines = find("brandLines");
-    brandLocations.brandLogoInfo = find("brandLogoInfo");
-    brandLocations.brandLogoPos = find("brandLogoPos");
+    brandLocations_.program = program;
+    brandLocations_.brandTex = find("brandTex");
+    brandLocations_.brandLogo = find("brandLogo");
+    brandLocations_.brandRow = find("brandRow");
+    brandLocations_.brandLines = find("brandLines");
+    brandLocations_.brandLogoInfo = find("brandLogoInfo");
+    brandLocations_.brandLogoPos = find("brandLogoPos");
   }
-  return brandLocations;
+  return brandLocations_;
 }
 
 template <class Base>
@@ -165,7 +165,7 @@ void Branded<Base>::bindBrand(GLuint program) {
   if (lines.size() > kMaxBrandLines) lines.resize(kMaxBrandLines);
 
   std::tm local{};
-  const bool known = brandSources.localNow && brandSources.localNow(local);
+  const bool known = brandSources_.localNow && brandSources_.localNow(local);
   const ClockText clockTexts = clockText(known ? &local : nullptr);
   for (std::string& line : lines) expandBrandTokens(line, clockTexts);
 
@@ -173,13 +173,13 @@ void Branded<Base>::bindBrand(GLuint program) {
   const size_t fontIndex =
       kiln::fonts::resolveFontIndex(brandValue(param::Id::Font), catalogue.size());
 
-  brandTextTexture.ensureStrip(kBrandStripWidth, kBrandRowHeight, kMaxBrandLines);
+  brandTextTexture_.ensureStrip(kBrandStripWidth, kBrandRowHeight, kMaxBrandLines);
   std::array<float, 4 * kMaxBrandLines> rows{};
   for (size_t i = 0; i < lines.size(); ++i) {
     const float width =
         catalogue.empty()
             ? 0.0f
-            : brandTextTexture.drawRow(static_cast<int>(i), catalogue[fontIndex], lines[i]);
+            : brandTextTexture_.drawRow(static_cast<int>(i), catalogue[fontIndex], lines[i]);
     const std::array<float, 4> entry = brandRowEntry(static_cast<int>(i), width);
     std::copy(entry.begin(), entry.end(), rows.begin() + 4 * i);
   }
@@ -189,10 +189,10 @@ void Branded<Base>::bindBrand(GLuint program) {
   namespace unit = kiln::framework::unit;
   const BrandLocations& at = brandLocationsOf(program);
   glActiveTexture(unit::texture(unit::kBrandText));
-  glBindTexture(GL_TEXTURE_2D, brandTextTexture.texture());
+  glBindTexture(GL_TEXTURE_2D, brandTextTexture_.texture());
   glUniform1i(at.brandTex, unit::kBrandText);
   glActiveTexture(unit::texture(unit::kLogo));
-  glBindTexture(GL_TEXTURE_2D, logo != nullptr ? logo->texture : 0);
+  glBindTexture(GL_TEXTURE_2D, logo_ != nullptr ? logo_->texture : 0);
   glUniform1i(at.brandLogo, unit::kLogo);
   glActiveTexture(unit::texture(ffglex::kRestingUnit));
 
@@ -205,8 +205,8 @@ void Branded<Base>::bindBrand(GLuint program) {
   settings.x = brandValue(param::Id::LogoX);
   settings.y = brandValue(param::Id::LogoY);
   settings.opacity = brandValue(param::Id::LogoOpacity);
-  const std::array<float, 4> info = brandLogoInfo(hasLogo, logoAspect, settings);
-  const std::array<float, 4> pos = brandLogoPos(logoTexHeight, settings);
+  const std::array<float, 4> info = brandLogoInfo(hasLogo, logoAspect_, settings);
+  const std::array<float, 4> pos = brandLogoPos(logoTexHeight_, settings);
   glUniform4fv(at.brandLogoInfo, 1, info.data());
   glUniform4fv(at.brandLogoPos, 1, pos.data());
 }

@@ -86,7 +86,7 @@ class Branded : public Base {
   // not declared.
   float brandValue(kiln::brand::param::Id id) const;
 
-  kiln::brand::BrandSources brandSources = kiln::brand::BrandSources::system();
+  kiln::brand::BrandSources brandSources_ = kiln::brand::BrandSources::system();
 
  private:
   // The brand uniforms' locations in the main program, looked up once per
@@ -97,24 +97,24 @@ class Branded : public Base {
     GLint brandLogoInfo = -1, brandLogoPos = -1;
   };
   const BrandLocations& brandLocationsOf(GLuint program);
-  BrandLocations brandLocations;
+  BrandLocations brandLocations_;
 
  protected:
   // Where each brand parameter sits in the list (-1: not declared; "Font"
   // may be the effect's own), resolved at registration.
-  std::array<int, static_cast<size_t>(kiln::brand::param::Id::Count)> brandParamAt = {
+  std::array<int, static_cast<size_t>(kiln::brand::param::Id::Count)> brandParamAt_ = {
       -1, -1, -1, -1, -1, -1, -1};
-  std::string brandTextParam;  // feeds the lines when textSources is empty
-  std::vector<kiln::brand::TextLineSource> textSources;
-  kiln::text::TextStrip brandTextTexture;    // one brand line per row
-  kiln::brand::LogoTexture* logo = nullptr;  // one reference to the shown logo
-  bool hasLogo = false;                      // the logo picture was decoded
-  float logoAspect = 1.0f;                   // its width / height
-  int32_t logoTexHeight = 1;                 // its texture height in texels
-  std::string lastLogoRequest;               // normalised "Logo" at the last check
-  std::string lastLogoPath;                  // file chosen at the last check
-  int64_t lastLogoStamp = -1;                // stamp of that file (-1 matches none)
-  double nextLogoCheck = 0.0;                // monotonic seconds
+  std::string brandTextParam_;  // feeds the lines when textSources_ is empty
+  std::vector<kiln::brand::TextLineSource> textSources_;
+  kiln::text::TextStrip brandTextTexture_;    // one brand line per row
+  kiln::brand::LogoTexture* logo_ = nullptr;  // one reference to the shown logo
+  bool hasLogo = false;                       // the logo picture was decoded
+  float logoAspect_ = 1.0f;                   // its width / height
+  int32_t logoTexHeight_ = 1;                 // its texture height in texels
+  std::string lastLogoRequest_;               // normalised "Logo" at the last check
+  std::string lastLogoPath_;                  // file chosen at the last check
+  int64_t lastLogoStamp_ = -1;                // stamp of that file (-1 matches none)
+  double nextLogoCheck_ = 0.0;                // monotonic seconds
 };
 
 extern template class Branded<FXBase>;

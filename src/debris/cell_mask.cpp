@@ -9,11 +9,11 @@ bool CellMask::ensure(int viewportWidth, int viewportHeight) {
   }
   const int w = cellsFor(viewportWidth);
   const int h = cellsFor(viewportHeight);
-  if (cells.IsValid() && cells.GetWidth() == w && cells.GetHeight() == h) return true;
+  if (cells_.IsValid() && cells_.GetWidth() == w && cells_.GetHeight() == h) return true;
   release();
-  return cells.Create(w, h, GL_RGBA32F);
+  return cells_.Create(w, h, GL_RGBA32F);
 }
 
-void CellMask::release() { cells.Release(); }
+void CellMask::release() { cells_.Release(); }
 
 }  // namespace kiln::debris

@@ -22,11 +22,11 @@ class CellMask {
   // that size already. False (nothing kept) when the size is not positive or
   // GL cannot make the target.
   bool ensure(int viewportWidth, int viewportHeight);
-  const ffglex::FFGLFBO& target() const { return cells; }
+  const ffglex::FFGLFBO& target() const { return cells_; }
   void release();
 
  private:
-  ffglex::FFGLFBO cells;
+  ffglex::FFGLFBO cells_;
 };
 
 }  // namespace kiln::debris

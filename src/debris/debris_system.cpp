@@ -35,43 +35,43 @@ enum CompositeUnit { kCompSource = 0, kCompAtlas, kCompCells };
 }  // namespace
 
 bool DebrisSystem::programsReady() const {
-  return simProgram.IsReady() && atlasProgram.IsReady() && reachProgram.IsReady() &&
-         cellProgram.IsReady();
+  return simProgram_.IsReady() && atlasProgram_.IsReady() && reachProgram_.IsReady() &&
+         cellProgram_.IsReady();
 }
 
 bool DebrisSystem::ready() const {
-  return programsReady() && state.exist() && table.exists() && width > 0 && height > 0;
+  return programsReady() && state_.exist() && table_.exists() && width_ > 0 && height_ > 0;
 }
 
 void DebrisSystem::releasePrograms() {
-  simProgram.FreeGLResources();
-  atlasProgram.FreeGLResources();
-  reachProgram.FreeGLResources();
-  cellProgram.FreeGLResources();
-  for (ffglex::FFGLShader& p : composites) p.FreeGLResources();
-  generalComposite.FreeGLResources();
+  simProgram_.FreeGLResources();
+  atlasProgram_.FreeGLResources();
+  reachProgram_.FreeGLResources();
+  cellProgram_.FreeGLResources();
+  for (ffglex::FFGLShader& p : composites_) p.FreeGLResources();
+  generalComposite_.FreeGLResources();
 }
 
 bool DebrisSystem::ensurePrograms() {
   if (programsReady()) return true;
-  if (failed) return false;
-  if (gpu::compilePass(simProgram, programText(glsl::debris_sim_glsl).c_str()) &&
-      gpu::compilePass(atlasProgram, programText(glsl::debris_atlas_glsl).c_str()) &&
-      gpu::compilePass(reachProgram, programText(glsl::debris_reach_glsl).c_str()) &&
-      gpu::compilePass(cellProgram, tableProgramText(glsl::debris_cells_glsl).c_str()) &&
-      bindTableBlock(cellProgram.GetGLID()))
+  if (failed_) return false;
+  if (gpu::compilePass(simProgram_, programText(glsl::debris_sim_glsl).c_str()) &&
+      gpu::compilePass(atlasProgram_, programText(glsl::debris_atlas_glsl).c_str()) &&
+      gpu::compilePass(reachProgram_, programText(glsl::debris_reach_glsl).c_str()) &&
+      gpu::compilePass(cellProgram_, tableProgramText(glsl::debris_cells_glsl).c_str()) &&
+      bindTableBlock(cellProgram_.GetGLID()))
     return true;
   releasePrograms();
-  failed = true;
+  failed_ = true;
   return false;
 }
 
 bool DebrisSystem::ensureState(int sourceWidth, int sourceHeight) {
   if (sourceWidth <= 0 || sourceHeight <= 0) return false;
-  if (!state.exist() && !state.create()) return false;
-  if (!table.ensure()) return false;
-  width = sourceWidth;
-  height = sourceHeight;
+  if (!state_.exist() && !state_.create()) return false;
+  if (!table_.ensure()) return false;
+  width_ = sourceWidth;
+  height_ = sourceHeight;
   return true;
 }
 
@@ -82,32 +82,32 @@ void DebrisSystem::run(const DebrisFrame& frame, const GLint viewport[4],
   if (compositeProgram == nullptr) {
     copySource(frame.source, viewport);
     releasePrograms();
-    failed = true;
+    failed_ = true;
     return;
   }
-  const float aspect = aspectOf(width, height);
-  const StepValues step = steps.advance(frame.dt);
+  const float aspect = aspectOf(width_, height_);
+  const StepValues step = steps_.advance(frame.dt);
 
   simulate(frame, m, step.seed, aspect, quad);
   snapshot(frame.source, aspect, quad);
-  state.flip();
+  state_.flip();
   measureReach(frame, m, aspect, quad);
-  table.fill(state);
+  table_.fill(state_);
 
-  ScopedTableBinding bindTable(table);
+  ScopedTableBinding bindTable(table_);
   // Without a cell mask every piece is a candidate at every pixel.
-  const bool cellsOn = cells.ensure(viewport[2], viewport[3]);
+  const bool cellsOn = cells_.ensure(viewport[2], viewport[3]);
   if (cellsOn) markCells(viewport, aspect, quad);
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   composite(*compositeProgram, frame, m, step.ptime, aspect, viewport, cellsOn, quad);
 }
 
 ffglex::FFGLShader* DebrisSystem::compositeFor(const Material& m) {
-  ffglex::FFGLShader& p = generalOn ? generalComposite : composites[shapeFamily(m.mShape)];
+  ffglex::FFGLShader& p = generalOn_ ? generalComposite_ : composites_[shapeFamily(m.mShape)];
   if (p.IsReady()) return &p;
   const std::string defines =
-      generalOn ? std::string()
-                : "#define FX_DEBRIS_SHAPE " + std::to_string(shapeFamily(m.mShape)) + "\n";
+      generalOn_ ? std::string()
+                 : "#define FX_DEBRIS_SHAPE " + std::to_string(shapeFamily(m.mShape)) + "\n";
   if (gpu::compilePass(p, tableProgramText(glsl::debris_composite_glsl, defines).c_str()) &&
       bindTableBlock(p.GetGLID()))
     return &p;
@@ -122,7 +122,7 @@ void DebrisSystem::copySource(GLuint source, const GLint viewport[4]) const {
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source, 0);
-  glBlitFramebuffer(0, 0, width, height, viewport[0], viewport[1], viewport[0] + viewport[2],
+  glBlitFramebuffer(0, 0, width_, height_, viewport[0], viewport[1], viewport[0] + viewport[2],
                     viewport[1] + viewport[3], GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
   glDeleteFramebuffers(1, &read);
@@ -131,7 +131,7 @@ void DebrisSystem::copySource(GLuint source, const GLint viewport[4]) const {
 
 void DebrisSystem::simulate(const DebrisFrame& frame, const Material& m, float seed, float aspect,
                             const ffglex::FFGLScreenQuad& quad) {
-  ffglex::FFGLShader& p = simProgram;
+  ffglex::FFGLShader& p = simProgram_;
   p.Use();
   p.Set("useMotion", frame.motionField != 0 ? 1.0f : 0.0f);
   p.Set("dt", frame.dt);
@@ -145,15 +145,15 @@ void DebrisSystem::simulate(const DebrisFrame& frame, const Material& m, float s
 
   const GLuint motion = frame.motionField != 0 ? frame.motionField : frame.maskField;
   const ffglex::TextureBindings inputs = {{"fxTex", kSimSource, frame.source},
-                                          {"s0Tex", kSimS0, state.latestState(0).GetTextureID()},
-                                          {"s1Tex", kSimS1, state.latestState(1).GetTextureID()},
-                                          {"s2Tex", kSimS2, state.latestState(2).GetTextureID()},
-                                          {"s3Tex", kSimS3, state.latestState(3).GetTextureID()},
+                                          {"s0Tex", kSimS0, state_.latestState(0).GetTextureID()},
+                                          {"s1Tex", kSimS1, state_.latestState(1).GetTextureID()},
+                                          {"s2Tex", kSimS2, state_.latestState(2).GetTextureID()},
+                                          {"s3Tex", kSimS3, state_.latestState(3).GetTextureID()},
                                           {"physTex", kSimPhys, frame.physField},
                                           {"fieldTex", kSimField, frame.maskField},
                                           {"motionTex", kSimMotion, motion}};
   inputs.draw(p, [&] {
-    ffglex::ScopedFBOBinding bind(state.nextStateFramebuffer());
+    ffglex::ScopedFBOBinding bind(state_.nextStateFramebuffer());
     glViewport(0, 0, kPieceCount, 1);
     quad.Draw();
   });
@@ -161,40 +161,41 @@ void DebrisSystem::simulate(const DebrisFrame& frame, const Material& m, float s
 }
 
 void DebrisSystem::snapshot(GLuint source, float aspect, const ffglex::FFGLScreenQuad& quad) {
-  ffglex::FFGLShader& p = atlasProgram;
+  ffglex::FFGLShader& p = atlasProgram_;
   p.Use();
   p.Set("aspect", aspect);
   const ffglex::TextureBindings inputs = {
       {"fxTex", kAtlasSource, source},
-      {"prevAtlas", kAtlasPrevious, state.latestAtlas().GetTextureID()},
-      {"s0Tex", kAtlasS0, state.nextState(0).GetTextureID()},
-      {"s2Tex", kAtlasS2, state.nextState(2).GetTextureID()}};
-  inputs.draw(p, [&] { gpu::drawInto(state.nextAtlas(), quad); });
+      {"prevAtlas", kAtlasPrevious, state_.latestAtlas().GetTextureID()},
+      {"s0Tex", kAtlasS0, state_.nextState(0).GetTextureID()},
+      {"s2Tex", kAtlasS2, state_.nextState(2).GetTextureID()}};
+  inputs.draw(p, [&] { gpu::drawInto(state_.nextAtlas(), quad); });
   glUseProgram(0);
 }
 
 void DebrisSystem::measureReach(const DebrisFrame& frame, const Material& m, float aspect,
                                 const ffglex::FFGLScreenQuad& quad) {
-  ffglex::FFGLShader& p = reachProgram;
+  ffglex::FFGLShader& p = reachProgram_;
   p.Use();
   p.Set("lastDt", frame.dt);
   p.Set("aspect", aspect);
   setMaterial(p, m);
-  const ffglex::TextureBindings inputs = {{"s0Tex", kReachS0, state.latestState(0).GetTextureID()},
-                                          {"s1Tex", kReachS1, state.latestState(1).GetTextureID()},
-                                          {"s2Tex", kReachS2, state.latestState(2).GetTextureID()},
-                                          {"s3Tex", kReachS3, state.latestState(3).GetTextureID()}};
-  inputs.draw(p, [&] { gpu::drawInto(table.reachTarget(), quad); });
+  const ffglex::TextureBindings inputs = {
+      {"s0Tex", kReachS0, state_.latestState(0).GetTextureID()},
+      {"s1Tex", kReachS1, state_.latestState(1).GetTextureID()},
+      {"s2Tex", kReachS2, state_.latestState(2).GetTextureID()},
+      {"s3Tex", kReachS3, state_.latestState(3).GetTextureID()}};
+  inputs.draw(p, [&] { gpu::drawInto(table_.reachTarget(), quad); });
   glUseProgram(0);
 }
 
 void DebrisSystem::markCells(const GLint viewport[4], float aspect,
                              const ffglex::FFGLScreenQuad& quad) {
-  ffglex::FFGLShader& p = cellProgram;
+  ffglex::FFGLShader& p = cellProgram_;
   p.Use();
   p.Set("viewSize", static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
   p.Set("aspect", aspect);
-  gpu::drawInto(cells.target(), quad);
+  gpu::drawInto(cells_.target(), quad);
   glUseProgram(0);
 }
 
@@ -210,20 +211,20 @@ void DebrisSystem::composite(ffglex::FFGLShader& p, const DebrisFrame& frame, co
   setMaterial(p, m);
   const ffglex::TextureBindings inputs = {
       {"fxTex", kCompSource, frame.source},
-      {"atlasTex", kCompAtlas, state.latestAtlas().GetTextureID()},
-      {"cellTex", kCompCells, cellsOn ? cells.target().GetTextureID() : 0}};
+      {"atlasTex", kCompAtlas, state_.latestAtlas().GetTextureID()},
+      {"cellTex", kCompCells, cellsOn ? cells_.target().GetTextureID() : 0}};
   inputs.draw(p, quad);
   glUseProgram(0);
 }
 
 void DebrisSystem::release() {
   releasePrograms();
-  failed = false;
-  state.release();
-  table.release();
-  cells.release();
-  width = 0;
-  height = 0;
+  failed_ = false;
+  state_.release();
+  table_.release();
+  cells_.release();
+  width_ = 0;
+  height_ = 0;
 }
 
 }  // namespace kiln::debris

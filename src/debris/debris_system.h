@@ -16,19 +16,26 @@
 
 namespace kiln::debris {
 
+// Defaults of the host-set readings of DebrisFrame, and of the host
+// parameters that set them.
+inline constexpr float kDefaultAmount = 0.35f;  // "Debris"
+inline constexpr float kDefaultCollide = 1.0f;  // "Collide"
+inline constexpr float kDefaultGround = 1.0f;   // "Ground"
+inline constexpr float kDefaultInertia = 1.0f;  // "Inertia"
+
 // What one step reads, besides the effect's picture.
 struct DebrisFrame {
-  GLuint source = 0;        // the effect's picture of this frame (debris source target)
-  GLuint physField = 0;     // latest physField: rg body velocity
-  GLuint maskField = 0;     // latest maskField
-  GLuint motionField = 0;   // latest motionField, or 0 when the effect has none
-  float dt = 1.0f / 60.0f;  // the frame step
-  float amount = 0.35f;     // "Debris"
-  float collide = 1.0f;     // "Collide"
-  float ground = 1.0f;      // "Ground"
-  float inertia = 1.0f;     // "Inertia"
-  int materialEntry = 2;    // "Material", rounded
-  int effectPreset = 0;     // the effect's own material for "Auto"
+  GLuint source = 0;                // the effect's picture of this frame (debris source target)
+  GLuint physField = 0;             // latest physField: rg body velocity
+  GLuint maskField = 0;             // latest maskField
+  GLuint motionField = 0;           // latest motionField, or 0 when the effect has none
+  float dt = 1.0f / 60.0f;          // the frame step
+  float amount = kDefaultAmount;    // "Debris"
+  float collide = kDefaultCollide;  // "Collide"
+  float ground = kDefaultGround;    // "Ground"
+  float inertia = kDefaultInertia;  // "Inertia"
+  int materialEntry = kFirstPresetEntry;  // "Material", rounded
+  int effectPreset = 0;                   // the effect's own material for "Auto"
 };
 
 class DebrisSystem {
@@ -61,20 +68,20 @@ class DebrisSystem {
   // every shape (compiled on first use) instead of the program compiled for
   // the material's shape family; the pictures are the same. For comparisons
   // and measurements.
-  void setGeneralComposite(bool on) { generalOn = on; }
+  void setGeneralComposite(bool on) { generalOn_ = on; }
 
   // Deletes the programs, targets, table and cells and forgets the stored
   // size and the compile failure; the step clock runs on.
   void release();
 
   bool ready() const;
-  bool compileFailed() const { return failed; }
-  const DebrisTargets& targets() const { return state; }
-  const PieceTable& pieceTable() const { return table; }
-  const CellMask& cellMask() const { return cells; }
-  const StepClock& clock() const { return steps; }
-  int sourceWidth() const { return width; }
-  int sourceHeight() const { return height; }
+  bool compileFailed() const { return failed_; }
+  const DebrisTargets& targets() const { return state_; }
+  const PieceTable& pieceTable() const { return table_; }
+  const CellMask& cellMask() const { return cells_; }
+  const StepClock& clock() const { return steps_; }
+  int sourceWidth() const { return width_; }
+  int sourceHeight() const { return height_; }
 
  private:
   void simulate(const DebrisFrame& frame, const Material& m, float seed, float aspect,
@@ -93,20 +100,20 @@ class DebrisSystem {
                  const ffglex::FFGLScreenQuad& quad);
   void copySource(GLuint source, const GLint viewport[4]) const;
 
-  ffglex::FFGLShader simProgram;
-  ffglex::FFGLShader atlasProgram;
-  ffglex::FFGLShader reachProgram;
-  ffglex::FFGLShader cellProgram;
-  ffglex::FFGLShader composites[kShapeFamilies];  // one per shape family
-  ffglex::FFGLShader generalComposite;            // every shape in one program
-  bool generalOn = false;
-  bool failed = false;
-  DebrisTargets state;
-  PieceTable table;
-  CellMask cells;
-  StepClock steps;
-  int width = 0;
-  int height = 0;
+  ffglex::FFGLShader simProgram_;
+  ffglex::FFGLShader atlasProgram_;
+  ffglex::FFGLShader reachProgram_;
+  ffglex::FFGLShader cellProgram_;
+  ffglex::FFGLShader composites_[kShapeFamilies];  // one per shape family
+  ffglex::FFGLShader generalComposite_;            // every shape in one program
+  bool generalOn_ = false;
+  bool failed_ = false;
+  DebrisTargets state_;
+  PieceTable table_;
+  CellMask cells_;
+  StepClock steps_;
+  int width_ = 0;
+  int height_ = 0;
 };
 
 }  // namespace kiln::debris

@@ -30,8 +30,8 @@ GLuint makeStateFramebuffer(const ffglex::FFGLFBO (&states)[kStateTextureCount])
 
 bool DebrisTargets::exist() const {
   for (int m = 0; m < 2; ++m) {
-    if (!atlases[m].IsValid() || stateFramebuffers[m] == 0) return false;
-    for (const ffglex::FFGLFBO& state : states[m])
+    if (!atlases_[m].IsValid() || stateFramebuffers_[m] == 0) return false;
+    for (const ffglex::FFGLFBO& state : states_[m])
       if (!state.IsValid()) return false;
   }
   return true;
@@ -40,33 +40,33 @@ bool DebrisTargets::exist() const {
 bool DebrisTargets::create() {
   release();
   for (int m = 0; m < 2; ++m) {
-    for (ffglex::FFGLFBO& state : states[m]) {
+    for (ffglex::FFGLFBO& state : states_[m]) {
       if (!state.Create(kPieceCount, 1, GL_RGBA32F)) {
         release();
         return false;
       }
     }
-    stateFramebuffers[m] = makeStateFramebuffer(states[m]);
-    if (stateFramebuffers[m] == 0 || !atlases[m].Create(kAtlasWidth, kAtlasHeight, GL_RGBA8)) {
+    stateFramebuffers_[m] = makeStateFramebuffer(states_[m]);
+    if (stateFramebuffers_[m] == 0 || !atlases_[m].Create(kAtlasWidth, kAtlasHeight, GL_RGBA8)) {
       release();
       return false;
     }
   }
   for (int m = 0; m < 2; ++m) {
-    for (const ffglex::FFGLFBO& state : states[m]) gpu::clearTarget(state);
-    gpu::clearTarget(atlases[m]);
+    for (const ffglex::FFGLFBO& state : states_[m]) gpu::clearTarget(state);
+    gpu::clearTarget(atlases_[m]);
   }
   return true;
 }
 
 void DebrisTargets::release() {
   for (int m = 0; m < 2; ++m) {
-    for (ffglex::FFGLFBO& state : states[m]) state.Release();
-    atlases[m].Release();
-    if (stateFramebuffers[m] != 0) glDeleteFramebuffers(1, &stateFramebuffers[m]);
-    stateFramebuffers[m] = 0;
+    for (ffglex::FFGLFBO& state : states_[m]) state.Release();
+    atlases_[m].Release();
+    if (stateFramebuffers_[m] != 0) glDeleteFramebuffers(1, &stateFramebuffers_[m]);
+    stateFramebuffers_[m] = 0;
   }
-  index = 0;
+  index_ = 0;
 }
 
 }  // namespace kiln::debris

@@ -31,21 +31,21 @@ class DebrisTargets {
   void release();
 
   // State texture k (0..3: s0Tex..s3Tex).
-  const ffglex::FFGLFBO& latestState(int k) const { return states[index][k]; }
-  const ffglex::FFGLFBO& nextState(int k) const { return states[1 - index][k]; }
-  const ffglex::FFGLFBO& latestAtlas() const { return atlases[index]; }
-  const ffglex::FFGLFBO& nextAtlas() const { return atlases[1 - index]; }
+  const ffglex::FFGLFBO& latestState(int k) const { return states_[index_][k]; }
+  const ffglex::FFGLFBO& nextState(int k) const { return states_[1 - index_][k]; }
+  const ffglex::FFGLFBO& latestAtlas() const { return atlases_[index_]; }
+  const ffglex::FFGLFBO& nextAtlas() const { return atlases_[1 - index_]; }
   // The framebuffer with the next member's state textures 0..3 on colour
   // attachments 0..3, all four drawn to.
-  GLuint nextStateFramebuffer() const { return stateFramebuffers[1 - index]; }
+  GLuint nextStateFramebuffer() const { return stateFramebuffers_[1 - index_]; }
   // After a full step: the members just written become the latest.
-  void flip() { index = 1 - index; }
+  void flip() { index_ = 1 - index_; }
 
  private:
-  ffglex::FFGLFBO states[2][kStateTextureCount];
-  ffglex::FFGLFBO atlases[2];
-  GLuint stateFramebuffers[2] = {0, 0};
-  int index = 0;
+  ffglex::FFGLFBO states_[2][kStateTextureCount];
+  ffglex::FFGLFBO atlases_[2];
+  GLuint stateFramebuffers_[2] = {0, 0};
+  int index_ = 0;
 };
 
 }  // namespace kiln::debris

@@ -44,9 +44,6 @@ const Material kMaterials[kMaterialCount] = {
 };
 // clang-format on
 
-constexpr int kAutoEntry = 1;
-constexpr int kFirstPresetEntry = 2;
-
 }  // namespace
 
 const Material& material(int presetIndex) {

@@ -8,7 +8,7 @@ namespace kiln::debris {
 inline constexpr int kMaterialCount = 10;
 
 // Field order is the uniform order of the debris programs; every field is
-// the uniform of the same name.
+// the uniform of the same name, so the fields keep the GLSL's `m` prefix.
 struct Material {
   float mG;         // gravity (uv/s^2 at terminal drag); below 0 rises
   float mTau;       // drag time constant, seconds
@@ -45,6 +45,12 @@ inline int shapeFamily(int mShape) {
 // The presets in "Material" order: Fragment, Solid, Leaf Paper, Water,
 // Viscous, Gas Fire, Light, Sparks, Sand Dust, Digital.
 const Material& material(int presetIndex);  // index clamped to 0..9
+
+// "Material" entries: kNoneEntry draws no debris, kAutoEntry takes the
+// effect's own preset and kFirstPresetEntry + i is preset i.
+inline constexpr int kNoneEntry = 0;
+inline constexpr int kAutoEntry = 1;
+inline constexpr int kFirstPresetEntry = 2;
 
 // Preset index for the rounded "Material" entry: 1 ("Auto") is the effect's
 // own preset, 2..11 are presets 0..9; the result is clamped to 0..9. Entry 0

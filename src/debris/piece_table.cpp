@@ -8,15 +8,15 @@ namespace kiln::debris {
 bool PieceTable::ensure() {
   if (exists()) return true;
   release();
-  if (!reach.Create(kPieceCount, 1, GL_RGBA32F)) return false;
-  glGenBuffers(1, &buffer);
-  if (buffer == 0) {
+  if (!reach_.Create(kPieceCount, 1, GL_RGBA32F)) return false;
+  glGenBuffers(1, &buffer_);
+  if (buffer_ == 0) {
     release();
     return false;
   }
   GLint previous = 0;
   glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &previous);
-  glBindBuffer(GL_UNIFORM_BUFFER, buffer);
+  glBindBuffer(GL_UNIFORM_BUFFER, buffer_);
   glBufferData(GL_UNIFORM_BUFFER, kTableBytes, nullptr, GL_STREAM_COPY);
   glBindBuffer(GL_UNIFORM_BUFFER, static_cast<GLuint>(previous));
   return true;
@@ -31,12 +31,12 @@ class ScopedPlainPack {
  public:
   ScopedPlainPack() {
     for (size_t k = 0; k < kCount; ++k) {
-      glGetIntegerv(kNames[k], &previous[k]);
+      glGetIntegerv(kNames[k], &previous_[k]);
       set(k, kPlain[k]);
     }
   }
   ~ScopedPlainPack() {
-    for (size_t k = 0; k < kCount; ++k) set(k, previous[k]);
+    for (size_t k = 0; k < kCount; ++k) set(k, previous_[k]);
   }
   ScopedPlainPack(const ScopedPlainPack&) = delete;
   ScopedPlainPack& operator=(const ScopedPlainPack&) = delete;
@@ -54,7 +54,7 @@ class ScopedPlainPack {
       glPixelStorei(kNames[k], value);
   }
 
-  GLint previous[kCount] = {};
+  GLint previous_[kCount] = {};
 };
 
 }  // namespace
@@ -65,9 +65,9 @@ void PieceTable::fill(const DebrisTargets& targets) const {
   glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previousPack);
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
   ScopedPlainPack plain;
-  glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+  glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer_);
   for (int row = 0; row < kTableRows; ++row) {
-    const ffglex::FFGLFBO& from = row < kStateTextureCount ? targets.latestState(row) : reach;
+    const ffglex::FFGLFBO& from = row < kStateTextureCount ? targets.latestState(row) : reach_;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from.GetGLID());
     // With a pack buffer bound, the last argument is an offset into it.
     const std::uintptr_t offset = static_cast<std::uintptr_t>(row) * kTableRowBytes;
@@ -78,9 +78,9 @@ void PieceTable::fill(const DebrisTargets& targets) const {
 }
 
 void PieceTable::release() {
-  if (buffer != 0) glDeleteBuffers(1, &buffer);
-  buffer = 0;
-  reach.Release();
+  if (buffer_ != 0) glDeleteBuffers(1, &buffer_);
+  buffer_ = 0;
+  reach_.Release();
 }
 
 bool bindTableBlock(GLuint program) {
@@ -91,21 +91,22 @@ bool bindTableBlock(GLuint program) {
 }
 
 ScopedTableBinding::ScopedTableBinding(const PieceTable& table) {
-  glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &previousGeneric);
-  glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, kPieceTableBinding, &previousIndexed);
-  glGetInteger64i_v(GL_UNIFORM_BUFFER_START, kPieceTableBinding, &previousStart);
-  glGetInteger64i_v(GL_UNIFORM_BUFFER_SIZE, kPieceTableBinding, &previousSize);
+  glGetIntegerv(GL_UNIFORM_BUFFER_BINDING, &previousGeneric_);
+  glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, kPieceTableBinding, &previousIndexed_);
+  glGetInteger64i_v(GL_UNIFORM_BUFFER_START, kPieceTableBinding, &previousStart_);
+  glGetInteger64i_v(GL_UNIFORM_BUFFER_SIZE, kPieceTableBinding, &previousSize_);
   glBindBufferBase(GL_UNIFORM_BUFFER, kPieceTableBinding, table.id());
 }
 
 ScopedTableBinding::~ScopedTableBinding() {
-  const GLuint previous = static_cast<GLuint>(previousIndexed);
-  if (previous != 0 && previousSize > 0)
+  const GLuint previous = static_cast<GLuint>(previousIndexed_);
+  if (previous != 0 && previousSize_ > 0)
     glBindBufferRange(GL_UNIFORM_BUFFER, kPieceTableBinding, previous,
-                      static_cast<GLintptr>(previousStart), static_cast<GLsizeiptr>(previousSize));
+                      static_cast<GLintptr>(previousStart_),
+                      static_cast<GLsizeiptr>(previousSize_));
   else
     glBindBufferBase(GL_UNIFORM_BUFFER, kPieceTableBinding, previous);
-  glBindBuffer(GL_UNIFORM_BUFFER, static_cast<GLuint>(previousGeneric));
+  glBindBuffer(GL_UNIFORM_BUFFER, static_cast<GLuint>(previousGeneric_));
 }
 
 }  // namespace kiln::debris

@@ -29,10 +29,10 @@ class PieceTable {
   // Makes the buffer and the reach target once; false (nothing kept) when
   // GL cannot.
   bool ensure();
-  bool exists() const { return buffer != 0 && reach.IsValid(); }
+  bool exists() const { return buffer_ != 0 && reach_.IsValid(); }
 
   // Where the reach pass draws: one RGBA32F texel per piece.
-  const ffglex::FFGLFBO& reachTarget() const { return reach; }
+  const ffglex::FFGLFBO& reachTarget() const { return reach_; }
 
   // Copies the latest state rows of `targets` and the reach row into the
   // buffer, exactly: pack settings that would shift, byte-swap or clamp the
@@ -42,11 +42,11 @@ class PieceTable {
 
   void release();
 
-  GLuint id() const { return buffer; }
+  GLuint id() const { return buffer_; }
 
  private:
-  GLuint buffer = 0;
-  ffglex::FFGLFBO reach;
+  GLuint buffer_ = 0;
+  ffglex::FFGLFBO reach_;
 };
 
 // Points a program's table block at kPieceTableBinding; false when the
@@ -63,10 +63,10 @@ class ScopedTableBinding {
   ScopedTableBinding& operator=(const ScopedTableBinding&) = delete;
 
  private:
-  GLint previousGeneric = 0;
-  GLint previousIndexed = 0;
-  GLint64 previousStart = 0;
-  GLint64 previousSize = 0;
+  GLint previousGeneric_ = 0;
+  GLint previousIndexed_ = 0;
+  GLint64 previousStart_ = 0;
+  GLint64 previousSize_ = 0;
 };
 
 }  // namespace kiln::debris

@@ -16,12 +16,12 @@ float aspectOf(int width, int height) {
 }
 
 StepValues StepClock::advance(float dt) {
-  ++counter;
-  ptime = std::fmod(ptime + dt, kParticleTimeWrap);
-  if (!(ptime >= 0.0f)) ptime = 0.0f;  // a negative or non-finite step restarts the clock
+  ++counter_;
+  ptime_ = std::fmod(ptime_ + dt, kParticleTimeWrap);
+  if (!(ptime_ >= 0.0f)) ptime_ = 0.0f;  // a negative or non-finite step restarts the clock
   StepValues v;
-  v.seed = static_cast<float>(counter % kSeedCycle) * kSeedStride + 1.0f;
-  v.ptime = ptime;
+  v.seed = static_cast<float>(counter_ % kSeedCycle) * kSeedStride + 1.0f;
+  v.ptime = ptime_;
   return v;
 }
 

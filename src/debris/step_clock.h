@@ -24,12 +24,12 @@ class StepClock {
   // Counts one simulation step of dt seconds.
   StepValues advance(float dt);
 
-  uint64_t steps() const { return counter; }
-  float particleTime() const { return ptime; }
+  uint64_t steps() const { return counter_; }
+  float particleTime() const { return ptime_; }
 
  private:
-  uint64_t counter = 0;
-  float ptime = 0.0f;
+  uint64_t counter_ = 0;
+  float ptime_ = 0.0f;
 };
 
 }  // namespace kiln::debris

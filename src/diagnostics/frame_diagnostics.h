@@ -47,18 +47,18 @@ class FrameDiagnostics {
 // The frame pipeline's side: the same calls with the stages named.
 class FrameMarks {
  public:
-  explicit FrameMarks(std::string displayName) : diagnostics(std::move(displayName)) {}
+  explicit FrameMarks(std::string displayName) : diagnostics_(std::move(displayName)) {}
 
-  void beginFrame() { diagnostics.frameStart(); }
+  void beginFrame() { diagnostics_.frameStart(); }
   // Opens the stage's slot (closing the previous one).
-  void beginStage(Stage stage) { diagnostics.beginStage(static_cast<int>(stage)); }
+  void beginStage(Stage stage) { diagnostics_.beginStage(static_cast<int>(stage)); }
   // Closes the last slot; the frame was drawn at w x h with render scale s.
-  void endFrame(int width, int height, float scale) { diagnostics.frameEnd(width, height, scale); }
+  void endFrame(int width, int height, float scale) { diagnostics_.frameEnd(width, height, scale); }
   // Deletes the GL queries; part of the GL teardown, with the context current.
-  void release() { diagnostics.release(); }
+  void release() { diagnostics_.release(); }
 
  private:
-  FrameDiagnostics diagnostics;
+  FrameDiagnostics diagnostics_;
 };
 
 }  // namespace kiln::diagnostics

@@ -5,16 +5,16 @@
 namespace kiln::fields {
 
 bool BlitPass::ensure() {
-  if (program.IsReady()) return true;
-  if (compileFailed) return false;
-  if (gpu::compilePass(program, glsl::blit_glsl)) return true;
-  compileFailed = true;
+  if (program_.IsReady()) return true;
+  if (compileFailed_) return false;
+  if (gpu::compilePass(program_, glsl::blit_glsl)) return true;
+  compileFailed_ = true;
   return false;
 }
 
 void BlitPass::draw(GLuint texture, const ffglex::FFGLScreenQuad& quad) {
-  program.Use();
-  program.Set("src", 0);
+  program_.Use();
+  program_.Set("src", 0);
   gpu::bindUnits({{0, texture}});
   quad.Draw();
   gpu::unbindUnits({0});
@@ -22,8 +22,8 @@ void BlitPass::draw(GLuint texture, const ffglex::FFGLScreenQuad& quad) {
 }
 
 void BlitPass::release() {
-  program.FreeGLResources();
-  compileFailed = false;
+  program_.FreeGLResources();
+  compileFailed_ = false;
 }
 
 }  // namespace kiln::fields

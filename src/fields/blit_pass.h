@@ -11,14 +11,14 @@ class BlitPass {
  public:
   // True when the program is (or can now be) compiled.
   bool ensure();
-  bool failed() const { return compileFailed; }
+  bool failed() const { return compileFailed_; }
   // Draws the texture over the current framebuffer and viewport.
   void draw(GLuint texture, const ffglex::FFGLScreenQuad& quad);
   void release();
 
  private:
-  ffglex::FFGLShader program;
-  bool compileFailed = false;
+  ffglex::FFGLShader program_;
+  bool compileFailed_ = false;
 };
 
 }  // namespace kiln::fields

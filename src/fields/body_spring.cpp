@@ -16,57 +16,57 @@ Size bodySumTile(int gridHeight) {
 }
 
 bool BodySpring::compile() {
-  return gpu::compilePass(sumsProgram, glsl::body_sums_glsl) &&
-         gpu::compilePass(springProgram, glsl::body_spring_glsl);
+  return gpu::compilePass(sumsProgram_, glsl::body_sums_glsl) &&
+         gpu::compilePass(springProgram_, glsl::body_spring_glsl);
 }
 
 bool BodySpring::makeTargets(int gridWidth, int gridHeight) {
-  sums.Release();
-  tile = bodySumTile(gridHeight);
-  const int w = (gridWidth + tile.width - 1) / tile.width;
-  const int h = (gridHeight + tile.height - 1) / tile.height;
-  if (!sums.Create(w, h, GL_RGBA32F) || !state.create(2, 1, GL_RGBA32F)) {
-    sums.Release();
-    state.release();
+  sums_.Release();
+  tile_ = bodySumTile(gridHeight);
+  const int w = (gridWidth + tile_.width - 1) / tile_.width;
+  const int h = (gridHeight + tile_.height - 1) / tile_.height;
+  if (!sums_.Create(w, h, GL_RGBA32F) || !state_.create(2, 1, GL_RGBA32F)) {
+    sums_.Release();
+    state_.release();
     return false;
   }
-  gpu::clearTarget(state.member(0));
-  gpu::clearTarget(state.member(1));
-  warm.restart();
+  gpu::clearTarget(state_.member(0));
+  gpu::clearTarget(state_.member(1));
+  warm_.restart();
   return true;
 }
 
-bool BodySpring::targetsExist() const { return sums.IsValid() && state.exists(); }
+bool BodySpring::targetsExist() const { return sums_.IsValid() && state_.exists(); }
 
 void BodySpring::run(GLuint maskField, GLuint physField, float dt, float inertia,
                      const ffglex::FFGLScreenQuad& quad) {
-  sumsProgram.Use();
-  sumsProgram.Set("fieldTex", 0);
-  sumsProgram.Set("physTex", 1);
-  glUniform2i(glGetUniformLocation(sumsProgram.GetGLID(), "tile"), tile.width, tile.height);
+  sumsProgram_.Use();
+  sumsProgram_.Set("fieldTex", 0);
+  sumsProgram_.Set("physTex", 1);
+  glUniform2i(glGetUniformLocation(sumsProgram_.GetGLID(), "tile"), tile_.width, tile_.height);
   gpu::bindUnits({{0, maskField}, {1, physField}});
-  gpu::drawInto(sums, quad);
+  gpu::drawInto(sums_, quad);
   gpu::unbindUnits({0, 1});
 
-  springProgram.Use();
-  springProgram.Set("sumsTex", 0);
-  springProgram.Set("stateTex", 1);
-  springProgram.Set("dt", dt);
-  springProgram.Set("warm", warm.warm() ? 1.0f : 0.0f);
-  springProgram.Set("inertia", inertia);
-  gpu::bindUnits({{0, sums.GetTextureID()}, {1, state.latest().GetTextureID()}});
-  gpu::drawInto(state.next(), quad);
+  springProgram_.Use();
+  springProgram_.Set("sumsTex", 0);
+  springProgram_.Set("stateTex", 1);
+  springProgram_.Set("dt", dt);
+  springProgram_.Set("warm", warm_.warm() ? 1.0f : 0.0f);
+  springProgram_.Set("inertia", inertia);
+  gpu::bindUnits({{0, sums_.GetTextureID()}, {1, state_.latest().GetTextureID()}});
+  gpu::drawInto(state_.next(), quad);
   gpu::unbindUnits({0, 1});
   glUseProgram(0);
-  state.flip();
-  warm.ran();
+  state_.flip();
+  warm_.ran();
 }
 
 void BodySpring::release() {
-  sumsProgram.FreeGLResources();
-  springProgram.FreeGLResources();
-  sums.Release();
-  state.release();
+  sumsProgram_.FreeGLResources();
+  springProgram_.FreeGLResources();
+  sums_.Release();
+  state_.release();
 }
 
 }  // namespace kiln::fields

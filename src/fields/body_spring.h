@@ -29,18 +29,18 @@ class BodySpring {
            const ffglex::FFGLScreenQuad& quad);
 
   // The latest state (2 x 1, RGBA32F); the main pass reads texel 0.
-  const ffglex::FFGLFBO& latest() const { return state.latest(); }
-  const WarmUp& warmUp() const { return warm; }
+  const ffglex::FFGLFBO& latest() const { return state_.latest(); }
+  const WarmUp& warmUp() const { return warm_; }
 
   void release();
 
  private:
-  ffglex::FFGLShader sumsProgram;
-  ffglex::FFGLShader springProgram;
-  ffglex::FFGLFBO sums;
-  gpu::PingPong state;
-  Size tile;
-  WarmUp warm;
+  ffglex::FFGLShader sumsProgram_;
+  ffglex::FFGLShader springProgram_;
+  ffglex::FFGLFBO sums_;
+  gpu::PingPong state_;
+  Size tile_;
+  WarmUp warm_;
 };
 
 }  // namespace kiln::fields

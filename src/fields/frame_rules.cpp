@@ -15,11 +15,11 @@ int fieldHeightFor(int viewportWidth, int viewportHeight) {
 
 float renderScaleFor(int entry, int viewportWidth, int viewportHeight) {
   switch (entry) {
-    case 1:
+    case kScaleFull:
       return 1.0f;
-    case 2:
+    case kScale75:
       return 0.75f;
-    case 3:
+    case kScale50:
       return 0.5f;
     default:
       break;
@@ -59,20 +59,20 @@ float trailDecay(float decay, float dt) {
 }
 
 float FrameStep::advance(double hostTime) {
-  if (!hasLastTime || lastTime >= hostTime) {
-    step = kDefault;
+  if (!hasLastTime_ || lastTime_ >= hostTime) {
+    step_ = kDefault;
   } else {
-    step = std::clamp(static_cast<float>(hostTime - lastTime), kShortest, kLongest);
+    step_ = std::clamp(static_cast<float>(hostTime - lastTime_), kShortest, kLongest);
   }
-  lastTime = hostTime;
-  hasLastTime = true;
-  return step;
+  lastTime_ = hostTime;
+  hasLastTime_ = true;
+  return step_;
 }
 
 float BarClock::advance(float barPhase) {
-  if (barPhase < lastPhase - 0.5f) counter += 1.0f;
-  lastPhase = barPhase;
-  return counter + barPhase;
+  if (barPhase < lastPhase_ - 0.5f) counter_ += 1.0f;
+  lastPhase_ = barPhase;
+  return counter_ + barPhase;
 }
 
 }  // namespace kiln::fields

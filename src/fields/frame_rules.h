@@ -27,6 +27,9 @@ struct Size {
 // kMaximumFieldHeight texels high.
 int fieldHeightFor(int viewportWidth, int viewportHeight);
 
+// "Render_Scale" entries.
+enum RenderScaleEntry { kScaleAuto = 0, kScaleFull = 1, kScale75 = 2, kScale50 = 3 };
+
 // Render scale for the rounded "Render_Scale" entry: 1 "Full", 2 "75%", 3
 // "50%", anything else "Auto" (capped at kAutoPixelBudget, used only when
 // it saves more than 8 % per side).
@@ -53,17 +56,17 @@ float trailDecay(float decay, float dt);
 // the first two runs ignore the history.
 class WarmUp {
  public:
-  void restart() { remaining = 2; }
+  void restart() { remaining_ = 2; }
   // The `warm` uniform of the next run: true once the warm-up has run out.
-  bool warm() const { return remaining == 0; }
+  bool warm() const { return remaining_ == 0; }
   // Counts one run of the pass.
   void ran() {
-    if (remaining > 0) --remaining;
+    if (remaining_ > 0) --remaining_;
   }
-  int runsLeft() const { return remaining; }
+  int runsLeft() const { return remaining_; }
 
  private:
-  int remaining = 2;
+  int remaining_ = 2;
 };
 
 // The simulation time step, from the host's clock: 1/60 s for the first
@@ -78,14 +81,14 @@ class FrameStep {
   // Takes this frame's host time; returns and keeps the new step.
   float advance(double hostTime);
   // Forgets the last host time (the next step is kDefault); the step itself stays.
-  void forgetHostTime() { hasLastTime = false; }
+  void forgetHostTime() { hasLastTime_ = false; }
   // The step of the last frame; kDefault before the first.
-  float last() const { return step; }
+  float last() const { return step_; }
 
  private:
-  float step = kDefault;
-  double lastTime = -1.0;
-  bool hasLastTime = false;
+  float step_ = kDefault;
+  double lastTime_ = -1.0;
+  bool hasLastTime_ = false;
 };
 
 // Bars elapsed on the host's beat: counts a bar each time the bar phase
@@ -94,11 +97,11 @@ class BarClock {
  public:
   // Takes this frame's bar phase; returns the counter plus the phase.
   float advance(float barPhase);
-  float bars() const { return counter; }
+  float bars() const { return counter_; }
 
  private:
-  float counter = 0.0f;
-  float lastPhase = 0.0f;
+  float counter_ = 0.0f;
+  float lastPhase_ = 0.0f;
 };
 
 }  // namespace kiln::fields

@@ -4,110 +4,110 @@
 
 namespace kiln::fields {
 
-bool InputStabiliser::compile() { return gpu::compilePass(stabProgram, glsl::stabiliser_glsl); }
+bool InputStabiliser::compile() { return gpu::compilePass(stabProgram_, glsl::stabiliser_glsl); }
 
 InputView InputStabiliser::run(const InputView& host, Size wanted, const Settings& settings,
                                const ffglex::FFGLScreenQuad& quad) {
-  if (!stabActive) {
-    stabWarm.restart();
-    revealWarm.restart();
+  if (!stabActive_) {
+    stabWarm_.restart();
+    revealWarm_.restart();
   }
-  if (settings.revealWish && !revealOn) revealWarm.restart();
-  stabActive = true;
-  revealOn = settings.revealWish;
+  if (settings.revealWish && !revealOn_) revealWarm_.restart();
+  stabActive_ = true;
+  revealOn_ = settings.revealWish;
 
-  if (wanted != size || !stabilised.exists()) {
+  if (wanted != size_ || !stabilised_.exists()) {
     // Fresh textures hold undefined texels; start them transparent so that
     // the previous-colour fallback never shows stale memory.
-    if (stabilised.create(wanted.width, wanted.height, GL_RGBA8)) {
-      gpu::clearTarget(stabilised.member(0));
-      gpu::clearTarget(stabilised.member(1));
+    if (stabilised_.create(wanted.width, wanted.height, GL_RGBA8)) {
+      gpu::clearTarget(stabilised_.member(0));
+      gpu::clearTarget(stabilised_.member(1));
     }
-    reveal.release();
-    size = wanted;
-    stabWarm.restart();
-    revealWarm.restart();
+    reveal_.release();
+    size_ = wanted;
+    stabWarm_.restart();
+    revealWarm_.restart();
   }
-  if (!stabilised.exists()) return host;
+  if (!stabilised_.exists()) return host;
 
   bool revealNow = settings.revealWish && ensureRevealProgram() && ensureRevealTargets();
 
   runStabiliser(host, settings, quad);
   if (revealNow) runReveal(settings, quad);
-  return InputView{stabilised.latest().GetTextureID(), host.maxU, host.maxV};
+  return InputView{stabilised_.latest().GetTextureID(), host.maxU, host.maxV};
 }
 
 void InputStabiliser::skip() {
-  stabActive = false;
-  revealOn = false;
+  stabActive_ = false;
+  revealOn_ = false;
 }
 
 bool InputStabiliser::ensureRevealProgram() {
-  if (revealProgram.IsReady()) return true;
-  if (revealCompileFailed) return false;
-  if (gpu::compilePass(revealProgram, glsl::reveal_glsl)) return true;
-  revealCompileFailed = true;
+  if (revealProgram_.IsReady()) return true;
+  if (revealCompileFailed_) return false;
+  if (gpu::compilePass(revealProgram_, glsl::reveal_glsl)) return true;
+  revealCompileFailed_ = true;
   return false;
 }
 
 bool InputStabiliser::ensureRevealTargets() {
-  if (reveal.exists()) return true;
-  if (!reveal.create(size.width, size.height, GL_RGBA8)) return false;
+  if (reveal_.exists()) return true;
+  if (!reveal_.create(size_.width, size_.height, GL_RGBA8)) return false;
   // The history term is read from the first run on, so it starts at 0.
-  gpu::clearTarget(reveal.member(0));
-  gpu::clearTarget(reveal.member(1));
-  revealWarm.restart();
+  gpu::clearTarget(reveal_.member(0));
+  gpu::clearTarget(reveal_.member(1));
+  revealWarm_.restart();
   return true;
 }
 
 void InputStabiliser::runStabiliser(const InputView& host, const Settings& settings,
                                     const ffglex::FFGLScreenQuad& quad) {
-  stabProgram.Use();
-  stabProgram.Set("inputTexture", 0);
-  stabProgram.Set("prevTex", 1);
-  stabProgram.Set("amin", edgeEaseRate(settings.edgeSmooth, settings.dt));
-  stabProgram.Set("warm", stabWarm.warm() ? 1.0f : 0.0f);
-  gpu::bindUnits({{0, host.texture}, {1, stabilised.latest().GetTextureID()}});
-  gpu::drawInto(stabilised.next(), quad);
+  stabProgram_.Use();
+  stabProgram_.Set("inputTexture", 0);
+  stabProgram_.Set("prevTex", 1);
+  stabProgram_.Set("amin", edgeEaseRate(settings.edgeSmooth, settings.dt));
+  stabProgram_.Set("warm", stabWarm_.warm() ? 1.0f : 0.0f);
+  gpu::bindUnits({{0, host.texture}, {1, stabilised_.latest().GetTextureID()}});
+  gpu::drawInto(stabilised_.next(), quad);
   gpu::unbindUnits({0, 1});
   glUseProgram(0);
-  stabilised.flip();
-  stabWarm.ran();
+  stabilised_.flip();
+  stabWarm_.ran();
 }
 
 void InputStabiliser::runReveal(const Settings& settings, const ffglex::FFGLScreenQuad& quad) {
-  const bool warm = revealWarm.warm() && stabWarm.warm();
-  revealProgram.Use();
-  revealProgram.Set("curTex", 0);
-  revealProgram.Set("prevTex", 1);
-  revealProgram.Set("histTex", 2);
-  revealProgram.Set("texel", 1.0f / size.width, 1.0f / size.height);
-  revealProgram.Set("thr", 0.14f - 0.11f * settings.motionSens);
-  revealProgram.Set("decay", trailDecay(settings.motionDecay, settings.dt));
-  revealProgram.Set("warm", warm ? 1.0f : 0.0f);
-  gpu::bindUnits({{0, stabilised.latest().GetTextureID()},
-                  {1, stabilised.next().GetTextureID()},
-                  {2, reveal.latest().GetTextureID()}});
-  gpu::drawInto(reveal.next(), quad);
+  const bool warm = revealWarm_.warm() && stabWarm_.warm();
+  revealProgram_.Use();
+  revealProgram_.Set("curTex", 0);
+  revealProgram_.Set("prevTex", 1);
+  revealProgram_.Set("histTex", 2);
+  revealProgram_.Set("texel", 1.0f / size_.width, 1.0f / size_.height);
+  revealProgram_.Set("thr", 0.14f - 0.11f * settings.motionSens);
+  revealProgram_.Set("decay", trailDecay(settings.motionDecay, settings.dt));
+  revealProgram_.Set("warm", warm ? 1.0f : 0.0f);
+  gpu::bindUnits({{0, stabilised_.latest().GetTextureID()},
+                  {1, stabilised_.next().GetTextureID()},
+                  {2, reveal_.latest().GetTextureID()}});
+  gpu::drawInto(reveal_.next(), quad);
   gpu::unbindUnits({0, 1, 2});
   glUseProgram(0);
-  reveal.flip();
-  revealWarm.ran();
+  reveal_.flip();
+  revealWarm_.ran();
 }
 
 GLuint InputStabiliser::revealTexture() const {
-  return reveal.exists() ? reveal.latest().GetTextureID() : 0;
+  return reveal_.exists() ? reveal_.latest().GetTextureID() : 0;
 }
 
 void InputStabiliser::release() {
-  stabProgram.FreeGLResources();
-  revealProgram.FreeGLResources();
-  revealCompileFailed = false;
-  stabilised.release();
-  reveal.release();
-  size = {};
-  stabActive = false;
-  revealOn = false;
+  stabProgram_.FreeGLResources();
+  revealProgram_.FreeGLResources();
+  revealCompileFailed_ = false;
+  stabilised_.release();
+  reveal_.release();
+  size_ = {};
+  stabActive_ = false;
+  revealOn_ = false;
 }
 
 }  // namespace kiln::fields

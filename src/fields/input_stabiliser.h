@@ -4,6 +4,7 @@
 // pixels at the same size. Both cover the input's whole allocated texture.
 #pragma once
 
+#include "fields/field_defaults.h"
 #include "fields/frame_rules.h"
 #include "fields/input_view.h"
 #include "gpu/pass_support.h"
@@ -13,11 +14,11 @@ namespace kiln::fields {
 class InputStabiliser {
  public:
   struct Settings {
-    float edgeSmooth = 0.8f;         // "Edge_Smooth"
-    bool revealWish = false;         // the effect shows only where the subject moves
-    float motionSens = 0.6f;         // "Motion_Sens"
-    float motionDecay = 0.92f;       // "Motion_Decay"
-    float dt = FrameStep::kDefault;  // the previous frame's step
+    float edgeSmooth = kDefaultEdgeSmooth;    // "Edge_Smooth"
+    bool revealWish = false;                  // the effect shows only where the subject moves
+    float motionSens = kDefaultMotionSens;    // "Motion_Sens"
+    float motionDecay = kDefaultMotionDecay;  // "Motion_Decay"
+    float dt = FrameStep::kDefault;           // the previous frame's step
   };
 
   // The stabiliser program, compiled at GL initialise. The reveal-history
@@ -34,13 +35,13 @@ class InputStabiliser {
 
   // The latest reveal history; 0 when there is none.
   GLuint revealTexture() const;
-  bool revealFailed() const { return revealCompileFailed; }
-  const ffglex::FFGLFBO& latestStabilised() const { return stabilised.latest(); }
-  const ffglex::FFGLFBO& latestReveal() const { return reveal.latest(); }
-  const WarmUp& stabiliserWarmUp() const { return stabWarm; }
-  const WarmUp& revealWarmUp() const { return revealWarm; }
-  bool stabiliserActive() const { return stabActive; }
-  bool revealActive() const { return revealOn; }
+  bool revealFailed() const { return revealCompileFailed_; }
+  const ffglex::FFGLFBO& latestStabilised() const { return stabilised_.latest(); }
+  const ffglex::FFGLFBO& latestReveal() const { return reveal_.latest(); }
+  const WarmUp& stabiliserWarmUp() const { return stabWarm_; }
+  const WarmUp& revealWarmUp() const { return revealWarm_; }
+  bool stabiliserActive() const { return stabActive_; }
+  bool revealActive() const { return revealOn_; }
 
   // Releases programs and targets, forgets the size, the compile failure and
   // the active flags.
@@ -53,16 +54,16 @@ class InputStabiliser {
                      const ffglex::FFGLScreenQuad& quad);
   void runReveal(const Settings& settings, const ffglex::FFGLScreenQuad& quad);
 
-  ffglex::FFGLShader stabProgram;
-  ffglex::FFGLShader revealProgram;
-  bool revealCompileFailed = false;
-  gpu::PingPong stabilised;  // RGBA8, premultiplied colour
-  gpu::PingPong reveal;      // RGBA8: r history, g raw change
-  WarmUp stabWarm;
-  WarmUp revealWarm;
-  Size size;
-  bool stabActive = false;  // the stabiliser ran in the previous frame
-  bool revealOn = false;    // the reveal history ran in the previous frame
+  ffglex::FFGLShader stabProgram_;
+  ffglex::FFGLShader revealProgram_;
+  bool revealCompileFailed_ = false;
+  gpu::PingPong stabilised_;  // RGBA8, premultiplied colour
+  gpu::PingPong reveal_;      // RGBA8: r history, g raw change
+  WarmUp stabWarm_;
+  WarmUp revealWarm_;
+  Size size_;
+  bool stabActive_ = false;  // the stabiliser ran in the previous frame
+  bool revealOn_ = false;    // the reveal history ran in the previous frame
 };
 
 }  // namespace kiln::fields

@@ -4,6 +4,7 @@
 // maskField pair against the previous frame's field.
 #pragma once
 
+#include "fields/field_defaults.h"
 #include "fields/frame_rules.h"
 #include "fields/input_view.h"
 #include "gpu/pass_support.h"
@@ -17,8 +18,8 @@ class MaskField {
  public:
   struct Settings {
     MaskMode mode = MaskMode::kAlpha;
-    float lumaKey = 0.12f;
-    float edgeSmooth = 0.8f;
+    float lumaKey = kDefaultLumaKey;
+    float edgeSmooth = kDefaultEdgeSmooth;
     float dt = FrameStep::kDefault;  // the previous frame's step
   };
 
@@ -31,16 +32,16 @@ class MaskField {
   // a width x height grid and restarts the warm-up. False on any failure.
   bool makeTargets(int width, int height);
   bool targetsExist() const;
-  Size gridSize() const { return grid; }
+  Size gridSize() const { return grid_; }
 
   // Mask pass, both blur runs and smoothing, each into its own target.
   void run(const InputView& input, const Settings& settings, const ffglex::FFGLScreenQuad& quad);
 
   // The latest smoothed field.
-  const ffglex::FFGLFBO& latest() const { return field.latest(); }
+  const ffglex::FFGLFBO& latest() const { return field_.latest(); }
   // The unsmoothed field of the last run (mask pass plus blurs).
-  const ffglex::FFGLFBO& workTarget() const { return work; }
-  const WarmUp& warmUp() const { return warm; }
+  const ffglex::FFGLFBO& workTarget() const { return work_; }
+  const WarmUp& warmUp() const { return warm_; }
 
   // Releases programs and targets and forgets the grid size.
   void release();
@@ -52,14 +53,14 @@ class MaskField {
                int passIndex, const ffglex::FFGLScreenQuad& quad);
   void runSmoothing(const Settings& settings, const ffglex::FFGLScreenQuad& quad);
 
-  ffglex::FFGLShader maskProgram;
-  ffglex::FFGLShader blurProgram;
-  ffglex::FFGLShader smoothProgram;
-  ffglex::FFGLFBO work;  // mask pass and vertical blur
-  ffglex::FFGLFBO temp;  // horizontal blur
-  gpu::PingPong field;
-  WarmUp warm;
-  Size grid;
+  ffglex::FFGLShader maskProgram_;
+  ffglex::FFGLShader blurProgram_;
+  ffglex::FFGLShader smoothProgram_;
+  ffglex::FFGLFBO work_;  // mask pass and vertical blur
+  ffglex::FFGLFBO temp_;  // horizontal blur
+  gpu::PingPong field_;
+  WarmUp warm_;
+  Size grid_;
 };
 
 }  // namespace kiln::fields

@@ -3,6 +3,7 @@
 // next frame's reference (b).
 #pragma once
 
+#include "fields/field_defaults.h"
 #include "fields/frame_rules.h"
 #include "fields/input_view.h"
 #include "gpu/pass_support.h"
@@ -12,9 +13,9 @@ namespace kiln::fields {
 class MotionField {
  public:
   struct Settings {
-    float sens = 0.6f;               // "Motion_Sens"
-    float decay = 0.92f;             // "Motion_Decay"
-    float dt = FrameStep::kDefault;  // the previous frame's step
+    float sens = kDefaultMotionSens;    // "Motion_Sens"
+    float decay = kDefaultMotionDecay;  // "Motion_Decay"
+    float dt = FrameStep::kDefault;     // the previous frame's step
   };
 
   bool compile();
@@ -22,19 +23,19 @@ class MotionField {
   // (Re)makes the pair for a width x height grid, cleared to 0, and restarts
   // the warm-up. False on failure.
   bool makeTargets(int width, int height);
-  bool targetsExist() const { return field.exists(); }
+  bool targetsExist() const { return field_.exists(); }
 
   void run(const InputView& input, const Settings& settings, const ffglex::FFGLScreenQuad& quad);
 
-  const ffglex::FFGLFBO& latest() const { return field.latest(); }
-  const WarmUp& warmUp() const { return warm; }
+  const ffglex::FFGLFBO& latest() const { return field_.latest(); }
+  const WarmUp& warmUp() const { return warm_; }
 
   void release();
 
  private:
-  ffglex::FFGLShader program;
-  gpu::PingPong field;
-  WarmUp warm;
+  ffglex::FFGLShader program_;
+  gpu::PingPong field_;
+  WarmUp warm_;
 };
 
 }  // namespace kiln::fields

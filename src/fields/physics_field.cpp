@@ -29,48 +29,50 @@ GLuint makeOutputs(const ffglex::FFGLFBO& velocity, const ffglex::FFGLFBO& phys)
 }  // namespace
 
 bool PhysicsField::compilePhysics() {
-  return gpu::compilePass(flowProgram, glsl::flow_inputs_glsl) &&
-         gpu::compilePass(physicsProgram, glsl::physics_glsl);
+  return gpu::compilePass(flowProgram_, glsl::flow_inputs_glsl) &&
+         gpu::compilePass(physicsProgram_, glsl::physics_glsl);
 }
 
 bool PhysicsField::makeTargets(int width, int height, GLenum pairFormat) {
   releaseTargets();
   // The flow inputs keep full float precision: the window filters and
   // multiplies them as it did the signal.
-  bool made = phys.create(width, height, pairFormat) &&
-              velocity.create(width, height, pairFormat) && flow.Create(width, height, GL_RGBA32F);
+  bool made = phys_.create(width, height, pairFormat) &&
+              velocity_.create(width, height, pairFormat) &&
+              flow_.Create(width, height, GL_RGBA32F);
   for (int m = 0; made && m < 2; ++m) {
-    outputs[m] = makeOutputs(velocity.member(m), phys.member(m));
-    made = outputs[m] != 0;
+    outputs_[m] = makeOutputs(velocity_.member(m), phys_.member(m));
+    made = outputs_[m] != 0;
   }
   if (!made) {
     releaseTargets();
     return false;
   }
   for (int m = 0; m < 2; ++m) {
-    gpu::clearTarget(phys.member(m));
-    gpu::clearTarget(velocity.member(m));
+    gpu::clearTarget(phys_.member(m));
+    gpu::clearTarget(velocity_.member(m));
   }
-  warm.restart();
+  warm_.restart();
   return true;
 }
 
 bool PhysicsField::targetsExist() const {
-  return phys.exists() && velocity.exists() && flow.IsValid() && outputs[0] != 0 && outputs[1] != 0;
+  return phys_.exists() && velocity_.exists() && flow_.IsValid() && outputs_[0] != 0 &&
+         outputs_[1] != 0;
 }
 
 GLuint PhysicsField::nextOutputs() const {
-  return outputs[&velocity.next() == &velocity.member(0) ? 0 : 1];
+  return outputs_[&velocity_.next() == &velocity_.member(0) ? 0 : 1];
 }
 
 void PhysicsField::runFlowInputs(GLuint maskField, float dt, const ffglex::FFGLScreenQuad& quad) {
-  flowProgram.Use();
-  flowProgram.Set("fieldTex", 0);
-  flowProgram.Set("physVTex", 2);
-  flowProgram.Set("fieldTexel", 1.0f / flow.GetWidth(), 1.0f / flow.GetHeight());
-  flowProgram.Set("dt", dt);
-  gpu::bindUnits({{0, maskField}, {2, velocity.latest().GetTextureID()}});
-  gpu::drawInto(flow, quad);
+  flowProgram_.Use();
+  flowProgram_.Set("fieldTex", 0);
+  flowProgram_.Set("physVTex", 2);
+  flowProgram_.Set("fieldTexel", 1.0f / flow_.GetWidth(), 1.0f / flow_.GetHeight());
+  flowProgram_.Set("dt", dt);
+  gpu::bindUnits({{0, maskField}, {2, velocity_.latest().GetTextureID()}});
+  gpu::drawInto(flow_, quad);
   gpu::unbindUnits({0, 2});
   glUseProgram(0);
 }
@@ -78,20 +80,20 @@ void PhysicsField::runFlowInputs(GLuint maskField, float dt, const ffglex::FFGLS
 void PhysicsField::run(GLuint maskField, float dt, float inertiaAmount,
                        const ffglex::FFGLScreenQuad& quad) {
   runFlowInputs(maskField, dt, quad);
-  const ffglex::FFGLFBO& target = velocity.next();
-  physicsProgram.Use();
-  physicsProgram.Set("fieldTex", 0);
-  physicsProgram.Set("physTex", 1);
-  physicsProgram.Set("physVTex", 2);
-  physicsProgram.Set("flowTex", 3);
-  physicsProgram.Set("fieldTexel", 1.0f / target.GetWidth(), 1.0f / target.GetHeight());
-  physicsProgram.Set("dt", dt);
-  physicsProgram.Set("warm", warm.warm() ? 1.0f : 0.0f);
-  physicsProgram.Set("inertia", inertiaAmount);
+  const ffglex::FFGLFBO& target = velocity_.next();
+  physicsProgram_.Use();
+  physicsProgram_.Set("fieldTex", 0);
+  physicsProgram_.Set("physTex", 1);
+  physicsProgram_.Set("physVTex", 2);
+  physicsProgram_.Set("flowTex", 3);
+  physicsProgram_.Set("fieldTexel", 1.0f / target.GetWidth(), 1.0f / target.GetHeight());
+  physicsProgram_.Set("dt", dt);
+  physicsProgram_.Set("warm", warm_.warm() ? 1.0f : 0.0f);
+  physicsProgram_.Set("inertia", inertiaAmount);
   gpu::bindUnits({{0, maskField},
-                  {1, phys.latest().GetTextureID()},
-                  {2, velocity.latest().GetTextureID()},
-                  {3, flow.GetTextureID()}});
+                  {1, phys_.latest().GetTextureID()},
+                  {2, velocity_.latest().GetTextureID()},
+                  {3, flow_.GetTextureID()}});
   {
     ffglex::ScopedFBOBinding bind(nextOutputs());
     glViewport(0, 0, target.GetWidth(), target.GetHeight());
@@ -99,24 +101,24 @@ void PhysicsField::run(GLuint maskField, float dt, float inertiaAmount,
   }
   gpu::unbindUnits({0, 1, 2, 3});
   glUseProgram(0);
-  velocity.flip();
-  phys.flip();
-  warm.ran();
+  velocity_.flip();
+  phys_.flip();
+  warm_.ran();
 }
 
 void PhysicsField::releaseTargets() {
-  for (GLuint& framebuffer : outputs) {
+  for (GLuint& framebuffer : outputs_) {
     if (framebuffer != 0) glDeleteFramebuffers(1, &framebuffer);
     framebuffer = 0;
   }
-  velocity.release();
-  phys.release();
-  flow.Release();
+  velocity_.release();
+  phys_.release();
+  flow_.Release();
 }
 
 void PhysicsField::release() {
-  flowProgram.FreeGLResources();
-  physicsProgram.FreeGLResources();
+  flowProgram_.FreeGLResources();
+  physicsProgram_.FreeGLResources();
   releaseTargets();
 }
 

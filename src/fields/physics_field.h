@@ -28,9 +28,9 @@ class PhysicsField {
   // the flow inputs, then both pairs.
   void run(GLuint maskField, float dt, float inertia, const ffglex::FFGLScreenQuad& quad);
 
-  const ffglex::FFGLFBO& latest() const { return phys.latest(); }
-  const ffglex::FFGLFBO& latestVelocity() const { return velocity.latest(); }
-  const WarmUp& warmUp() const { return warm; }
+  const ffglex::FFGLFBO& latest() const { return phys_.latest(); }
+  const ffglex::FFGLFBO& latestVelocity() const { return velocity_.latest(); }
+  const WarmUp& warmUp() const { return warm_; }
 
   void release();
 
@@ -41,15 +41,15 @@ class PhysicsField {
 
   void runFlowInputs(GLuint maskField, float dt, const ffglex::FFGLScreenQuad& quad);
 
-  ffglex::FFGLShader flowProgram;
-  ffglex::FFGLShader physicsProgram;
-  ffglex::FFGLFBO flow;    // rg signal gradient, b its change per second
-  gpu::PingPong velocity;  // spring velocity and the signal it was computed from
-  gpu::PingPong phys;      // body velocity and spring displacement
+  ffglex::FFGLShader flowProgram_;
+  ffglex::FFGLShader physicsProgram_;
+  ffglex::FFGLFBO flow_;    // rg signal gradient, b its change per second
+  gpu::PingPong velocity_;  // spring velocity and the signal it was computed from
+  gpu::PingPong phys_;      // body velocity and spring displacement
   // Member m's framebuffer: velocity member m on colour attachment 0,
   // physField member m on attachment 1.
-  GLuint outputs[2] = {0, 0};
-  WarmUp warm;
+  GLuint outputs_[2] = {0, 0};
+  WarmUp warm_;
 };
 
 }  // namespace kiln::fields

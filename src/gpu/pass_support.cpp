@@ -42,17 +42,17 @@ void clearTarget(const ffglex::FFGLFBO& target) {
 
 bool PingPong::create(int width, int height, GLenum internalFormat) {
   release();
-  if (members[0].Create(width, height, internalFormat) &&
-      members[1].Create(width, height, internalFormat))
+  if (members_[0].Create(width, height, internalFormat) &&
+      members_[1].Create(width, height, internalFormat))
     return true;
   release();
   return false;
 }
 
 void PingPong::release() {
-  members[0].Release();
-  members[1].Release();
-  index = 0;
+  members_[0].Release();
+  members_[1].Release();
+  index_ = 0;
 }
 
 }  // namespace kiln::gpu

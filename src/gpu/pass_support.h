@@ -47,16 +47,16 @@ class PingPong {
   // released and the result is false.
   bool create(int width, int height, GLenum internalFormat);
   void release();
-  bool exists() const { return members[0].IsValid() && members[1].IsValid(); }
+  bool exists() const { return members_[0].IsValid() && members_[1].IsValid(); }
 
-  const ffglex::FFGLFBO& latest() const { return members[index]; }
-  const ffglex::FFGLFBO& next() const { return members[1 - index]; }
-  const ffglex::FFGLFBO& member(int i) const { return members[i & 1]; }
-  void flip() { index = 1 - index; }
+  const ffglex::FFGLFBO& latest() const { return members_[index_]; }
+  const ffglex::FFGLFBO& next() const { return members_[1 - index_]; }
+  const ffglex::FFGLFBO& member(int i) const { return members_[i & 1]; }
+  void flip() { index_ = 1 - index_; }
 
  private:
-  ffglex::FFGLFBO members[2];
-  int index = 0;
+  ffglex::FFGLFBO members_[2];
+  int index_ = 0;
 };
 
 }  // namespace kiln::gpu

@@ -315,18 +315,18 @@ TEST_F(GlBrandKit, ScreenLogoPlacements) {
 TEST_F(GlBrandKit, TeardownForcesALogoReload) {
   TestBranded fx;
   fx.hasLogo = true;
-  fx.logoAspect = 2.5f;
-  fx.lastLogoRequest = "C:/logo.png";
-  fx.lastLogoPath = "C:/logo.png";
-  fx.lastLogoStamp = 1234;
-  fx.nextLogoCheck = 99.0;
+  fx.logoAspect_ = 2.5f;
+  fx.lastLogoRequest_ = "C:/logo.png";
+  fx.lastLogoPath_ = "C:/logo.png";
+  fx.lastLogoStamp_ = 1234;
+  fx.nextLogoCheck_ = 99.0;
   fx.Clean();
   EXPECT_FALSE(fx.hasLogo);
-  EXPECT_EQ(fx.lastLogoPath, "");
-  EXPECT_EQ(fx.lastLogoStamp, -1);
-  EXPECT_EQ(fx.nextLogoCheck, 0.0);
-  EXPECT_EQ(fx.lastLogoRequest, "C:/logo.png");
-  EXPECT_EQ(fx.logoAspect, 2.5f);
+  EXPECT_EQ(fx.lastLogoPath_, "");
+  EXPECT_EQ(fx.lastLogoStamp_, -1);
+  EXPECT_EQ(fx.nextLogoCheck_, 0.0);
+  EXPECT_EQ(fx.lastLogoRequest_, "C:/logo.png");
+  EXPECT_EQ(fx.logoAspect_, 2.5f);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

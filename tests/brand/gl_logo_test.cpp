@@ -48,9 +48,9 @@ class GlLogo : public kiln::testing::GlTest {
   std::unique_ptr<TestBranded> layer(std::vector<std::string> folders = {},
                                      const BrandedOptions& o = {}) {
     auto fx = std::make_unique<TestBranded>(o);
-    fx->brandSources.seconds = [this] { return now; };
-    fx->brandSources.folders = [folders] { return folders; };
-    fx->brandSources.localNow = [](std::tm&) { return false; };
+    fx->brandSources_.seconds = [this] { return now; };
+    fx->brandSources_.folders = [folders] { return folders; };
+    fx->brandSources_.localNow = [](std::tm&) { return false; };
     return fx;
   }
   static void setLogo(TestBranded& fx, const std::string& path) { fx.setText(param::kLogo, path); }
@@ -61,12 +61,12 @@ class GlLogo : public kiln::testing::GlTest {
 // The fallback: a 1 x 1 transparent texture, no logo.
 void expectFallback(TestBranded& fx, const std::string& what) {
   SCOPED_TRACE(what);
-  ASSERT_NE(fx.logo, nullptr);
+  ASSERT_NE(fx.logo_, nullptr);
   EXPECT_FALSE(fx.hasLogo);
-  EXPECT_EQ(fx.logoTexHeight, 1);
-  EXPECT_EQ(fx.logoAspect, 1.0f);
+  EXPECT_EQ(fx.logoTexHeight_, 1);
+  EXPECT_EQ(fx.logoAspect_, 1.0f);
   int w = 0, h = 0;
-  EXPECT_EQ(textureTexels(fx.logo->texture, 0, &w, &h), (std::vector<uint8_t>{0, 0, 0, 0}));
+  EXPECT_EQ(textureTexels(fx.logo_->texture, 0, &w, &h), (std::vector<uint8_t>{0, 0, 0, 0}));
   EXPECT_EQ(w, 1);
   EXPECT_EQ(h, 1);
 }
@@ -79,10 +79,10 @@ TEST_F(GlLogo, DiscoveryFollowsTheFileAfterTheThrottle) {
 
   fx->refreshLogo();
   EXPECT_TRUE(fx->hasLogo);
-  EXPECT_EQ(fx->logoAspect, 2.0f);
-  EXPECT_EQ(fx->logoTexHeight, 2);
-  EXPECT_EQ(fx->lastLogoPath, second.folder() + "logo.png");
-  const LogoTexture* before = fx->logo;
+  EXPECT_EQ(fx->logoAspect_, 2.0f);
+  EXPECT_EQ(fx->logoTexHeight_, 2);
+  EXPECT_EQ(fx->lastLogoPath_, second.folder() + "logo.png");
+  const LogoTexture* before = fx->logo_;
 
   // A new picture with a new modification time: unseen for two seconds.
   const auto stamp = std::filesystem::last_write_time(file);
@@ -90,13 +90,13 @@ TEST_F(GlLogo, DiscoveryFollowsTheFileAfterTheThrottle) {
   std::filesystem::last_write_time(file, stamp + std::chrono::seconds(3));
   now += 1.9;
   fx->refreshLogo();
-  EXPECT_EQ(fx->logo, before);
-  EXPECT_EQ(fx->logoAspect, 2.0f);
+  EXPECT_EQ(fx->logo_, before);
+  EXPECT_EQ(fx->logoAspect_, 2.0f);
   now += 0.2;
   fx->refreshLogo();
-  EXPECT_EQ(fx->logoAspect, 4.0f);
+  EXPECT_EQ(fx->logoAspect_, 4.0f);
   int w = 0, h = 0;
-  const std::vector<uint8_t> texels = textureTexels(fx->logo->texture, 0, &w, &h);
+  const std::vector<uint8_t> texels = textureTexels(fx->logo_->texture, 0, &w, &h);
   EXPECT_EQ(w, 8);
   EXPECT_EQ(std::vector<uint8_t>(texels.begin(), texels.begin() + 4),
             (std::vector<uint8_t>{0, 0, 255, 255}));
@@ -138,9 +138,9 @@ TEST_F(GlLogo, BadFilesGiveTheTransparentFallback) {
     setLogo(*fx, (dir.path() / name).string());
     fx->refreshLogo();
     EXPECT_TRUE(fx->hasLogo);
-    EXPECT_EQ(fx->logoAspect, 2.0f);
+    EXPECT_EQ(fx->logoAspect_, 2.0f);
     int w = 0, h = 0;
-    const std::vector<uint8_t> texels = textureTexels(fx->logo->texture, 0, &w, &h);
+    const std::vector<uint8_t> texels = textureTexels(fx->logo_->texture, 0, &w, &h);
     EXPECT_NEAR(texels[0], 255, 3);
     EXPECT_NEAR(texels[1], 0, 3);
     EXPECT_EQ(texels[3], 255);
@@ -149,9 +149,9 @@ TEST_F(GlLogo, BadFilesGiveTheTransparentFallback) {
   // texture of a sane shape.
   setLogo(*fx, (dir.path() / "truncated.jpg").string());
   fx->refreshLogo();
-  ASSERT_NE(fx->logo, nullptr);
-  EXPECT_TRUE(fx->hasLogo ? fx->logoTexHeight == 3 : fx->logoTexHeight == 1);
-  EXPECT_TRUE(glIsTexture(fx->logo->texture));
+  ASSERT_NE(fx->logo_, nullptr);
+  EXPECT_TRUE(fx->hasLogo ? fx->logoTexHeight_ == 3 : fx->logoTexHeight_ == 1);
+  EXPECT_TRUE(glIsTexture(fx->logo_->texture));
   fx->Clean();
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -164,15 +164,15 @@ TEST_F(GlLogo, LargePictureIsReducedWithMipmaps) {
   setLogo(*fx, (dir.path() / "wide.png").string());
   fx->refreshLogo();
   EXPECT_TRUE(fx->hasLogo);
-  EXPECT_EQ(fx->logoAspect, 5.0f);
-  EXPECT_EQ(fx->logoTexHeight, 333);
+  EXPECT_EQ(fx->logoAspect_, 5.0f);
+  EXPECT_EQ(fx->logoTexHeight_, 333);
   int w = 0, h = 0;
-  std::vector<uint8_t> texels = textureTexels(fx->logo->texture, 0, &w, &h);
+  std::vector<uint8_t> texels = textureTexels(fx->logo_->texture, 0, &w, &h);
   EXPECT_EQ(w, 1666);
   EXPECT_EQ(h, 333);
   EXPECT_EQ(std::vector<uint8_t>(texels.begin(), texels.begin() + 4),
             (std::vector<uint8_t>{128, 128, 128, 128}));  // premultiplied
-  texels = textureTexels(fx->logo->texture, 8, &w, &h);
+  texels = textureTexels(fx->logo_->texture, 8, &w, &h);
   EXPECT_EQ(w, 6);
   EXPECT_EQ(h, 1);
   fx->Clean();
@@ -186,17 +186,17 @@ TEST_F(GlLogo, LayersShareTexturesPerContext) {
   auto b = layer({dir.folder()});
   a->refreshLogo();
   b->refreshLogo();
-  ASSERT_NE(a->logo, nullptr);
-  EXPECT_EQ(a->logo, b->logo);
-  EXPECT_EQ(a->logo->refs, 2);
+  ASSERT_NE(a->logo_, nullptr);
+  EXPECT_EQ(a->logo_, b->logo_);
+  EXPECT_EQ(a->logo_->refs, 2);
   EXPECT_EQ(logoTextureCache().size(), records + 1);
-  const GLuint shared = a->logo->texture;
+  const GLuint shared = a->logo_->texture;
 
   // Tearing one layer down keeps the other's logo.
   a->Clean();
-  EXPECT_EQ(a->logo, nullptr);
+  EXPECT_EQ(a->logo_, nullptr);
   EXPECT_TRUE(glIsTexture(shared));
-  EXPECT_EQ(b->logo->refs, 1);
+  EXPECT_EQ(b->logo_->refs, 1);
 
   {
     // Another context gets its own record and texture.
@@ -205,8 +205,8 @@ TEST_F(GlLogo, LayersShareTexturesPerContext) {
     ASSERT_NE(other, nullptr) << error;
     auto c = layer({dir.folder()});
     c->refreshLogo();
-    EXPECT_NE(c->logo, b->logo);
-    EXPECT_EQ(c->logo->context, other->handle());
+    EXPECT_NE(c->logo_, b->logo_);
+    EXPECT_EQ(c->logo_->context, other->handle());
     EXPECT_TRUE(c->hasLogo);
     EXPECT_EQ(logoTextureCache().size(), records + 2);
 
@@ -216,8 +216,8 @@ TEST_F(GlLogo, LayersShareTexturesPerContext) {
     ASSERT_NE(kiln::testing::sharedContext(), nullptr);
     c->refreshLogo();
     EXPECT_TRUE(c->hasLogo);
-    EXPECT_EQ(c->logo, b->logo);  // the record of this context, shared again
-    EXPECT_EQ(b->logo->refs, 2);
+    EXPECT_EQ(c->logo_, b->logo_);  // the record of this context, shared again
+    EXPECT_EQ(b->logo_->refs, 2);
     c->Clean();
   }
   ASSERT_NE(kiln::testing::sharedContext(), nullptr);
@@ -264,7 +264,7 @@ TEST_F(GlBindBrand, LinesTokensAndLogoUniforms) {
   o.source = kUsesEveryBrandUniform;
   o.textParamName = "Brand_Text";
   auto fx = layer({}, o);
-  fx->brandSources.localNow = [](std::tm& t) {
+  fx->brandSources_.localNow = [](std::tm& t) {
     t = std::tm{};
     t.tm_hour = 9;
     t.tm_min = 5;
@@ -308,10 +308,10 @@ TEST_F(GlBindBrand, LinesTokensAndLogoUniforms) {
   GLint bound = 0;
   glActiveTexture(GL_TEXTURE14);
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-  EXPECT_EQ(static_cast<GLuint>(bound), fx->brandTextTexture.texture());
+  EXPECT_EQ(static_cast<GLuint>(bound), fx->brandTextTexture_.texture());
   glActiveTexture(GL_TEXTURE13);
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-  EXPECT_EQ(static_cast<GLuint>(bound), fx->logo->texture);
+  EXPECT_EQ(static_cast<GLuint>(bound), fx->logo_->texture);
 
   fx->unbindBrand();
   for (GLenum unit : {GL_TEXTURE13, GL_TEXTURE14}) {

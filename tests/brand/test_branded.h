@@ -27,7 +27,7 @@ class TestBranded : public Branded<FXBase> {
   explicit TestBranded(const BrandedOptions& o = {}) {
     for (const std::string& name : o.ownTexts) AddParam(ffglqs::ParamText::Create(name, ""));
     if (o.ownFont) AddParam(ffglqs::ParamOption::Create("Font", {"Mine A", "Mine B"}, 1));
-    textSources = o.sources;
+    textSources_ = o.sources;
     registerBrandParams(o.textParamName, o.defaultText, o.withFont, o.defaultPlacement,
                         o.defaultFont);
     registerEffect(o.source, false, 0, 0);
@@ -42,19 +42,19 @@ class TestBranded : public Branded<FXBase> {
     GetParam(name)->SetText(text.c_str());
   }
   using Branded<FXBase>::bindBrand;
-  using Branded<FXBase>::brandSources;
-  using Branded<FXBase>::brandTextTexture;
+  using Branded<FXBase>::brandSources_;
+  using Branded<FXBase>::brandTextTexture_;
   using Branded<FXBase>::Clean;
-  using Branded<FXBase>::logo;
-  using Branded<FXBase>::logoTexHeight;
+  using Branded<FXBase>::logo_;
+  using Branded<FXBase>::logoTexHeight_;
   using Branded<FXBase>::refreshLogo;
   using Branded<FXBase>::unbindBrand;
   using Branded<FXBase>::hasLogo;
-  using Branded<FXBase>::lastLogoPath;
-  using Branded<FXBase>::lastLogoRequest;
-  using Branded<FXBase>::lastLogoStamp;
-  using Branded<FXBase>::logoAspect;
-  using Branded<FXBase>::nextLogoCheck;
+  using Branded<FXBase>::lastLogoPath_;
+  using Branded<FXBase>::lastLogoRequest_;
+  using Branded<FXBase>::lastLogoStamp_;
+  using Branded<FXBase>::logoAspect_;
+  using Branded<FXBase>::nextLogoCheck_;
 };
 
 }  // namespace kiln::brand::testing

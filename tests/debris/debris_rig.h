@@ -31,7 +31,7 @@ class DebrisRig {
   // The effect's picture (premultiplied), stored as RGBA8; sourceGrid()
   // returns what the GPU holds.
   void setSource(const Grid& picture);
-  const Grid& sourceGrid() const { return source; }
+  const Grid& sourceGrid() const { return source_; }
 
   void setState(const std::vector<Piece>& pieces);
   std::vector<Piece> state() const;
@@ -49,22 +49,22 @@ class DebrisRig {
   std::vector<Vec4> output() const;
   Vec4 outputAt(float u, float v) const;
 
-  DebrisSystem& system() { return debris; }
-  GLuint sourceTexture() const { return sourceTarget.GetTextureID(); }
-  const ffglex::FFGLScreenQuad& quad() const { return screenQuad; }
-  int width() const { return w; }
-  int height() const { return h; }
-  bool hasMotion() const { return motionTexture != 0; }
+  DebrisSystem& system() { return debris_; }
+  GLuint sourceTexture() const { return sourceTarget_.GetTextureID(); }
+  const ffglex::FFGLScreenQuad& quad() const { return screenQuad_; }
+  int width() const { return w_; }
+  int height() const { return h_; }
+  bool hasMotion() const { return motionTexture_ != 0; }
 
  private:
-  DebrisSystem debris;
-  ffglex::FFGLScreenQuad screenQuad;
-  ffglex::FFGLFBO sourceTarget;
-  ffglex::FFGLFBO out;
-  Grid source{1, 1, [](float, float) { return Vec4{}; }};
-  GLuint fieldTexture = 0, physTexture = 0, motionTexture = 0;
-  int w = 0, h = 0;
-  int viewX = 0, viewY = 0;
+  DebrisSystem debris_;
+  ffglex::FFGLScreenQuad screenQuad_;
+  ffglex::FFGLFBO sourceTarget_;
+  ffglex::FFGLFBO out_;
+  Grid source_{1, 1, [](float, float) { return Vec4{}; }};
+  GLuint fieldTexture_ = 0, physTexture_ = 0, motionTexture_ = 0;
+  int w_ = 0, h_ = 0;
+  int viewX_ = 0, viewY_ = 0;
 };
 
 // Number of texels that are not a valid premultiplied colour (a NaN or

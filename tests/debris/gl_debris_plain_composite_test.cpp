@@ -32,17 +32,17 @@ void PrintTo(const ViewOrigin& o, std::ostream* os) { *os << "viewport at " << o
 // that no render target can be made.
 class RefusedFramebuffers {
  public:
-  RefusedFramebuffers() : real(__glewCheckFramebufferStatus) {
+  RefusedFramebuffers() : real_(__glewCheckFramebufferStatus) {
     __glewCheckFramebufferStatus = [](GLenum) -> GLenum {
       return GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT;
     };
   }
-  ~RefusedFramebuffers() { __glewCheckFramebufferStatus = real; }
+  ~RefusedFramebuffers() { __glewCheckFramebufferStatus = real_; }
   RefusedFramebuffers(const RefusedFramebuffers&) = delete;
   RefusedFramebuffers& operator=(const RefusedFramebuffers&) = delete;
 
  private:
-  PFNGLCHECKFRAMEBUFFERSTATUSPROC real;
+  PFNGLCHECKFRAMEBUFFERSTATUSPROC real_;
 };
 
 enum Entry { kFragment = 2, kDigital = 11 };

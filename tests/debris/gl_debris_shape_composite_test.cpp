@@ -98,20 +98,20 @@ TEST_F(GlDebrisShapeComposite, EveryShapeFamilyDrawsTheGeneralPicture) {
 // While it lives, every shader compile reports failure.
 class RefusedCompiles {
  public:
-  RefusedCompiles() : real(__glewGetShaderiv) {
+  RefusedCompiles() : real_(__glewGetShaderiv) {
     __glewGetShaderiv = [](GLuint shader, GLenum name, GLint* value) {
       realGetShaderiv(shader, name, value);
       if (name == GL_COMPILE_STATUS) *value = GL_FALSE;
     };
-    realGetShaderiv = real;
+    realGetShaderiv = real_;
   }
-  ~RefusedCompiles() { __glewGetShaderiv = real; }
+  ~RefusedCompiles() { __glewGetShaderiv = real_; }
   RefusedCompiles(const RefusedCompiles&) = delete;
   RefusedCompiles& operator=(const RefusedCompiles&) = delete;
 
  private:
   static inline PFNGLGETSHADERIVPROC realGetShaderiv = nullptr;
-  PFNGLGETSHADERIVPROC real;
+  PFNGLGETSHADERIVPROC real_;
 };
 
 // The shape's program cannot be compiled at the first step that needs it:
