@@ -73,12 +73,12 @@ FFResult PassThroughEffect::Render(ProcessOpenGLStruct* pGL) {
       pGL->inputTextures[0] == nullptr)
     return FF_FAIL;
   const FFGLTextureStruct& in = *pGL->inputTextures[0];
-  shader.Set("inputTexture", 0);
-  shader.Set("maxUV", static_cast<float>(in.Width) / static_cast<float>(in.HardwareWidth),
-             static_cast<float>(in.Height) / static_cast<float>(in.HardwareHeight));
+  shader_.Set("inputTexture", 0);
+  shader_.Set("maxUV", static_cast<float>(in.Width) / static_cast<float>(in.HardwareWidth),
+              static_cast<float>(in.Height) / static_cast<float>(in.HardwareHeight));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, in.Handle);
-  quad.Draw();
+  quad_.Draw();
   glBindTexture(GL_TEXTURE_2D, 0);
   return FF_SUCCESS;
 }

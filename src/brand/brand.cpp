@@ -50,7 +50,7 @@ void Branded<Base>::registerBrandParams(const char* textParamName, const char* d
                                         bool withFont, int defaultPlacement, int defaultFont) {
   using ffglqs::ParamText;
 
-  this->brandOn = true;
+  this->brandOn_ = true;
   this->setBrandKit(std::string(kiln::brand::brandKitSource()));
 
   brandTextParam_ = textParamName != nullptr ? textParamName : "";
@@ -109,7 +109,7 @@ void Branded<Base>::releaseBrandGL() {
   brandTextTexture_.releaseStrip();
   brandLocations_ = BrandLocations();
   kiln::brand::releaseLogo(logo_);
-  hasLogo = false;
+  hasLogo_ = false;
   lastLogoPath_.clear();
   lastLogoStamp_ = -1;
   nextLogoCheck_ = 0.0;
@@ -137,7 +137,7 @@ void Branded<Base>::refreshLogo() {
     kiln::brand::releaseLogo(logo_);
     logo_ = kiln::brand::acquireLogo(file.path, file.stamp);
   }
-  hasLogo = logo_->loaded;
+  hasLogo_ = logo_->loaded;
   logoAspect_ = logo_->aspect;
   logoTexHeight_ = logo_->texHeight;
 }
@@ -205,7 +205,7 @@ void Branded<Base>::bindBrand(GLuint program) {
   settings.x = brandValue(param::Id::LogoX);
   settings.y = brandValue(param::Id::LogoY);
   settings.opacity = brandValue(param::Id::LogoOpacity);
-  const std::array<float, 4> info = brandLogoInfo(hasLogo, logoAspect_, settings);
+  const std::array<float, 4> info = brandLogoInfo(hasLogo_, logoAspect_, settings);
   const std::array<float, 4> pos = brandLogoPos(logoTexHeight_, settings);
   glUniform4fv(at.brandLogoInfo, 1, info.data());
   glUniform4fv(at.brandLogoPos, 1, pos.data());

@@ -108,7 +108,7 @@ class Branded : public Base {
   std::vector<kiln::brand::TextLineSource> textSources_;
   kiln::text::TextStrip brandTextTexture_;    // one brand line per row
   kiln::brand::LogoTexture* logo_ = nullptr;  // one reference to the shown logo
-  bool hasLogo = false;                       // the logo picture was decoded
+  bool hasLogo_ = false;                      // the logo picture was decoded
   float logoAspect_ = 1.0f;                   // its width / height
   int32_t logoTexHeight_ = 1;                 // its texture height in texels
   std::string lastLogoRequest_;               // normalised "Logo" at the last check

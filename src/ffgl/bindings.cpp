@@ -8,28 +8,28 @@ void activate(int unit) { glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit
 
 TextureBindings::TextureBindings(std::initializer_list<TextureInput> list) {
   for (const TextureInput& input : list) {
-    if (count == kMaxTextureUnits) break;  // one input per unit at most
-    inputs[count++] = input;
+    if (count_ == kMaxTextureUnits) break;  // one input per unit at most
+    inputs_[count_++] = input;
   }
 }
 
 void TextureBindings::setSamplers(FFGLShader& program) const {
-  for (size_t i = 0; i < count; ++i) program.Set(inputs[i].sampler, inputs[i].unit);
+  for (size_t i = 0; i < count_; ++i) program.Set(inputs_[i].sampler, inputs_[i].unit);
 }
 
 void TextureBindings::bind() const {
-  for (size_t i = 0; i < count; ++i) {
-    if (!inputs[i].bound) continue;
-    activate(inputs[i].unit);
-    glBindTexture(GL_TEXTURE_2D, inputs[i].texture);
+  for (size_t i = 0; i < count_; ++i) {
+    if (!inputs_[i].bound) continue;
+    activate(inputs_[i].unit);
+    glBindTexture(GL_TEXTURE_2D, inputs_[i].texture);
   }
   activate(kRestingUnit);
 }
 
 void TextureBindings::unbind() const {
-  for (size_t i = 0; i < count; ++i) {
-    if (!inputs[i].bound) continue;
-    activate(inputs[i].unit);
+  for (size_t i = 0; i < count_; ++i) {
+    if (!inputs_[i].bound) continue;
+    activate(inputs_[i].unit);
     glBindTexture(GL_TEXTURE_2D, 0);
   }
   activate(kRestingUnit);

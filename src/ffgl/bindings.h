@@ -51,8 +51,8 @@ class TextureBindings {
   void draw(FFGLShader& program, const FFGLScreenQuad& quad) const;
 
  private:
-  TextureInput inputs[kMaxTextureUnits];
-  size_t count = 0;
+  TextureInput inputs_[kMaxTextureUnits];
+  size_t count_ = 0;
 };
 
 }  // namespace ffglex

@@ -121,21 +121,21 @@ FFMixed WriteString(GetStringStruct* out, const std::string& text) {
 class HostStateGuard {
  public:
   HostStateGuard() {
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw_);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_);
+    glGetIntegerv(GL_VIEWPORT, viewport_);
   }
   HostStateGuard(GLuint hostFramebuffer) : HostStateGuard() {
-    draw = read = static_cast<GLint>(hostFramebuffer);
+    draw_ = read_ = static_cast<GLint>(hostFramebuffer);
   }
   ~HostStateGuard() {
-    ffglex::RestoreDefaultState(static_cast<GLuint>(draw), static_cast<GLuint>(read), viewport);
+    ffglex::RestoreDefaultState(static_cast<GLuint>(draw_), static_cast<GLuint>(read_), viewport_);
   }
 
  private:
-  GLint draw = 0;
-  GLint read = 0;
-  GLint viewport[4] = {0, 0, 0, 0};
+  GLint draw_ = 0;
+  GLint read_ = 0;
+  GLint viewport_[4] = {0, 0, 0, 0};
 };
 
 FFMixed Instantiate(const FFGLViewportStruct* viewport) {

@@ -7,51 +7,51 @@
 
 namespace ffglex {
 
-ScopedTextureBinding::ScopedTextureBinding(GLenum t, GLuint texture) : target(t) {
-  glBindTexture(target, texture);
+ScopedTextureBinding::ScopedTextureBinding(GLenum t, GLuint texture) : target_(t) {
+  glBindTexture(target_, texture);
 }
-ScopedTextureBinding::~ScopedTextureBinding() { glBindTexture(target, 0); }
+ScopedTextureBinding::~ScopedTextureBinding() { glBindTexture(target_, 0); }
 
 ScopedFBOBinding::ScopedFBOBinding(GLuint framebuffer) {
-  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw_);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead_);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 ScopedFBOBinding::~ScopedFBOBinding() {
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw_));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead_));
 }
 
 FFGLScreenQuad::~FFGLScreenQuad() {
-  if (vao != 0 || vbo != 0) ReportLiveHandle("FFGLScreenQuad");
+  if (vao_ != 0 || vbo_ != 0) ReportLiveHandle("FFGLScreenQuad");
 }
 
 FFGLScreenQuad::FFGLScreenQuad(FFGLScreenQuad&& other) noexcept
-    : vao(std::exchange(other.vao, 0)), vbo(std::exchange(other.vbo, 0)) {}
+    : vao_(std::exchange(other.vao_, 0)), vbo_(std::exchange(other.vbo_, 0)) {}
 
 FFGLScreenQuad& FFGLScreenQuad::operator=(FFGLScreenQuad&& other) noexcept {
   if (this == &other) return *this;
-  if (vao != 0 || vbo != 0) ReportLiveHandle("FFGLScreenQuad");
-  vao = std::exchange(other.vao, 0);
-  vbo = std::exchange(other.vbo, 0);
+  if (vao_ != 0 || vbo_ != 0) ReportLiveHandle("FFGLScreenQuad");
+  vao_ = std::exchange(other.vao_, 0);
+  vbo_ = std::exchange(other.vbo_, 0);
   return *this;
 }
 
 bool FFGLScreenQuad::Initialise() {
-  if (vao != 0) return true;
+  if (vao_ != 0) return true;
   // Two triangles: x, y, u, v.
   static const float kVertices[] = {
       -1.f, -1.f, 0.f, 0.f, 1.f, -1.f, 1.f, 0.f, -1.f, 1.f, 0.f, 1.f,
       -1.f, 1.f,  0.f, 1.f, 1.f, -1.f, 1.f, 0.f, 1.f,  1.f, 1.f, 1.f,
   };
-  glGenVertexArrays(1, &vao);
-  glGenBuffers(1, &vbo);
-  if (vao == 0 || vbo == 0) {
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  if (vao_ == 0 || vbo_ == 0) {
     Release();
     return false;
   }
-  glBindVertexArray(vao);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, sizeof kVertices, kVertices, GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
@@ -64,17 +64,17 @@ bool FFGLScreenQuad::Initialise() {
 }
 
 void FFGLScreenQuad::Draw() const {
-  if (vao == 0) return;
-  glBindVertexArray(vao);
+  if (vao_ == 0) return;
+  glBindVertexArray(vao_);
   glDrawArrays(GL_TRIANGLES, 0, 6);
   glBindVertexArray(0);
 }
 
 void FFGLScreenQuad::Release() {
-  if (vbo != 0) glDeleteBuffers(1, &vbo);
-  if (vao != 0) glDeleteVertexArrays(1, &vao);
-  vbo = 0;
-  vao = 0;
+  if (vbo_ != 0) glDeleteBuffers(1, &vbo_);
+  if (vao_ != 0) glDeleteVertexArrays(1, &vao_);
+  vbo_ = 0;
+  vao_ = 0;
 }
 
 FFGLFBO::~FFGLFBO() {
@@ -82,32 +82,32 @@ FFGLFBO::~FFGLFBO() {
 }
 
 FFGLFBO::FFGLFBO(FFGLFBO&& other) noexcept
-    : width(std::exchange(other.width, 0)),
-      height(std::exchange(other.height, 0)),
-      fbo(std::exchange(other.fbo, 0)),
-      texture(std::exchange(other.texture, 0)) {}
+    : width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)),
+      fbo_(std::exchange(other.fbo_, 0)),
+      texture_(std::exchange(other.texture_, 0)) {}
 
 FFGLFBO& FFGLFBO::operator=(FFGLFBO&& other) noexcept {
   if (this == &other) return *this;
   if (HoldsNames()) ReportLiveHandle("FFGLFBO");
-  width = std::exchange(other.width, 0);
-  height = std::exchange(other.height, 0);
-  fbo = std::exchange(other.fbo, 0);
-  texture = std::exchange(other.texture, 0);
+  width_ = std::exchange(other.width_, 0);
+  height_ = std::exchange(other.height_, 0);
+  fbo_ = std::exchange(other.fbo_, 0);
+  texture_ = std::exchange(other.texture_, 0);
   return *this;
 }
 
 bool FFGLFBO::Create(int w, int h, GLenum format) {
-  if (fbo != 0) return false;
-  width = w;
-  height = h;
-  glGenFramebuffers(1, &fbo);
-  if (fbo == 0) {
+  if (fbo_ != 0) return false;
+  width_ = w;
+  height_ = h;
+  glGenFramebuffers(1, &fbo_);
+  if (fbo_ == 0) {
     Release();
     return false;
   }
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
+  glGenTextures(1, &texture_);
+  glBindTexture(GL_TEXTURE_2D, texture_);
   GLenum type = format == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
   glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), w, h, 0, GL_RGBA, type, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -118,8 +118,8 @@ bool FFGLFBO::Create(int w, int h, GLenum format) {
 
   GLenum status;
   {
-    ScopedFBOBinding bind(fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    ScopedFBOBinding bind(fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
     status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   }
   if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -130,10 +130,10 @@ bool FFGLFBO::Create(int w, int h, GLenum format) {
 }
 
 void FFGLFBO::Release() {
-  if (texture != 0) glDeleteTextures(1, &texture);
-  if (fbo != 0) glDeleteFramebuffers(1, &fbo);
-  texture = fbo = 0;
-  width = height = 0;
+  if (texture_ != 0) glDeleteTextures(1, &texture_);
+  if (fbo_ != 0) glDeleteFramebuffers(1, &fbo_);
+  texture_ = fbo_ = 0;
+  width_ = height_ = 0;
 }
 
 void RestoreDefaultState(GLuint drawFramebuffer, GLuint readFramebuffer, const GLint viewport[4]) {

@@ -16,7 +16,7 @@ class ScopedTextureBinding {
   ScopedTextureBinding& operator=(const ScopedTextureBinding&) = delete;
 
  private:
-  GLenum target;
+  GLenum target_;
 };
 
 // Binds a framebuffer for drawing and reading; puts the previous draw and
@@ -29,8 +29,8 @@ class ScopedFBOBinding {
   ScopedFBOBinding& operator=(const ScopedFBOBinding&) = delete;
 
  private:
-  GLint previousDraw = 0;
-  GLint previousRead = 0;
+  GLint previousDraw_ = 0;
+  GLint previousRead_ = 0;
 };
 
 // Full-viewport quad: attribute 0 position (clip space), attribute 1 UV 0..1.
@@ -52,8 +52,8 @@ class FFGLScreenQuad {
   void Release();
 
  private:
-  GLuint vao = 0;
-  GLuint vbo = 0;
+  GLuint vao_ = 0;
+  GLuint vbo_ = 0;
 };
 
 // Render target: framebuffer + colour texture (RGBA8, RGBA16F, RGBA32F, R8),
@@ -73,19 +73,19 @@ class FFGLFBO {
 
   bool Create(int width, int height, GLenum internalFormat);
   void Release();
-  bool IsValid() const { return fbo != 0; }
-  GLuint GetGLID() const { return fbo; }
-  GLuint GetTextureID() const { return texture; }
-  int GetWidth() const { return width; }
-  int GetHeight() const { return height; }
+  bool IsValid() const { return fbo_ != 0; }
+  GLuint GetGLID() const { return fbo_; }
+  GLuint GetTextureID() const { return texture_; }
+  int GetWidth() const { return width_; }
+  int GetHeight() const { return height_; }
 
  private:
-  bool HoldsNames() const { return fbo != 0 || texture != 0; }
+  bool HoldsNames() const { return fbo_ != 0 || texture_ != 0; }
 
-  int width = 0;
-  int height = 0;
-  GLuint fbo = 0;
-  GLuint texture = 0;
+  int width_ = 0;
+  int height_ = 0;
+  GLuint fbo_ = 0;
+  GLuint texture_ = 0;
 };
 
 // Texture units the plugin may bind; the boundary unbinds 2D textures on all

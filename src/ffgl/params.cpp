@@ -13,15 +13,15 @@ const std::vector<std::string> kNoExtensions;
 }  // namespace
 
 Param::Param(std::string paramName, FFUInt32 paramType, float initial)
-    : name(std::move(paramName)),
-      displayName(name),
-      type(paramType),
-      value(initial),
-      defaultValue(initial) {}
+    : name_(std::move(paramName)),
+      displayName_(name_),
+      type_(paramType),
+      value_(initial),
+      defaultValue_(initial) {}
 
 bool Param::SetFloat(float v) {
   if (!std::isfinite(v)) return false;
-  value = v;
+  value_ = v;
   return true;
 }
 
@@ -29,7 +29,7 @@ float Param::GetUsableValue() const {
   const float lo = GetMin();
   const float hi = GetMax();
   if (!(lo <= hi)) return lo;
-  return value < lo ? lo : (value > hi ? hi : value);
+  return value_ < lo ? lo : (value_ > hi ? hi : value_);
 }
 
 bool Param::SetText(const char*) { return false; }
@@ -43,10 +43,10 @@ const std::vector<std::string>& Param::GetExtensions() const { return kNoExtensi
 const char* Param::GetDisplay() {
   if (IsText()) return nullptr;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%f", static_cast<double>(value));
-  std::memcpy(display, buf, 16);
-  display[16] = '\0';
-  return display;
+  std::snprintf(buf, sizeof buf, "%f", static_cast<double>(value_));
+  std::memcpy(display_, buf, 16);
+  display_[16] = '\0';
+  return display_;
 }
 
 std::shared_ptr<ParamRange> ParamRange::Create(std::string n, float d, float lo, float hi) {
@@ -54,7 +54,7 @@ std::shared_ptr<ParamRange> ParamRange::Create(std::string n, float d, float lo,
 }
 
 ParamRange::ParamRange(std::string n, float d, float lo, float hi)
-    : Param(std::move(n), FF_TYPE_STANDARD, d), min(lo), max(hi) {}
+    : Param(std::move(n), FF_TYPE_STANDARD, d), min_(lo), max_(hi) {}
 
 std::shared_ptr<ParamOption> ParamOption::Create(std::string n, std::vector<std::string> entries,
                                                  int defaultIndex) {
@@ -63,34 +63,34 @@ std::shared_ptr<ParamOption> ParamOption::Create(std::string n, std::vector<std:
 
 ParamOption::ParamOption(std::string n, std::vector<std::string> entries, int defaultIndex)
     : Param(std::move(n), FF_TYPE_OPTION, static_cast<float>(defaultIndex)) {
-  elements.reserve(entries.size());
+  elements_.reserve(entries.size());
   for (size_t i = 0; i < entries.size(); ++i)
-    elements.push_back({std::move(entries[i]), static_cast<float>(i)});
+    elements_.push_back({std::move(entries[i]), static_cast<float>(i)});
 }
 
 bool ParamOption::SetFloat(float v) {
   if (!std::isfinite(v)) return false;
   // Truncation towards zero decides validity; the value itself is kept as sent.
-  bool valid = v >= 0.0f && std::trunc(v) < static_cast<float>(elements.size());
-  value = valid ? v : 0.0f;
+  bool valid = v >= 0.0f && std::trunc(v) < static_cast<float>(elements_.size());
+  value_ = valid ? v : 0.0f;
   return true;
 }
 
 bool ParamOption::SetElementValue(unsigned index, float v) {
-  if (index >= elements.size()) return false;
-  elements[index].value = v;
+  if (index >= elements_.size()) return false;
+  elements_[index].value = v;
   return true;
 }
 
 float ParamOption::GetMax() const {
-  return elements.empty() ? 0.0f : static_cast<float>(elements.size() - 1);
+  return elements_.empty() ? 0.0f : static_cast<float>(elements_.size() - 1);
 }
 
 int ParamOption::GetIndex() const {
-  if (elements.empty()) return 0;
-  long i = std::lround(value);
+  if (elements_.empty()) return 0;
+  long i = std::lround(value_);
   if (i < 0) i = 0;
-  if (i >= static_cast<long>(elements.size())) i = static_cast<long>(elements.size()) - 1;
+  if (i >= static_cast<long>(elements_.size())) i = static_cast<long>(elements_.size()) - 1;
   return static_cast<int>(i);
 }
 
@@ -99,13 +99,13 @@ std::shared_ptr<ParamText> ParamText::Create(std::string n, std::string defaultT
 }
 
 ParamText::ParamText(std::string n, std::string def, FFUInt32 t)
-    : Param(std::move(n), t, 0.0f), text(def), defaultText(std::move(def)) {}
+    : Param(std::move(n), t, 0.0f), text_(def), defaultText_(std::move(def)) {}
 
 // A text parameter's float is always 0; a float set from the host is ignored.
 bool ParamText::SetFloat(float) { return true; }
 
 bool ParamText::SetText(const char* t) {
-  text = t ? t : "";
+  text_ = t ? t : "";
   return true;
 }
 
@@ -114,6 +114,6 @@ std::shared_ptr<ParamFile> ParamFile::Create(std::string n, std::vector<std::str
 }
 
 ParamFile::ParamFile(std::string n, std::vector<std::string> ext)
-    : ParamText(std::move(n), "", FF_TYPE_FILE), extensions(std::move(ext)) {}
+    : ParamText(std::move(n), "", FF_TYPE_FILE), extensions_(std::move(ext)) {}
 
 }  // namespace ffglqs

@@ -17,22 +17,22 @@ class Param {
   Param(std::string name, FFUInt32 type, float value);
   virtual ~Param() = default;
 
-  const std::string& GetName() const { return name; }
-  FFUInt32 GetType() const { return type; }
+  const std::string& GetName() const { return name_; }
+  FFUInt32 GetType() const { return type_; }
 
-  const std::string& GetDisplayName() const { return displayName; }
-  void SetDisplayName(std::string text) { displayName = std::move(text); }
-  const std::string& GetGroup() const { return group; }
-  void SetGroup(std::string text) { group = std::move(text); }
-  bool IsVisible() const { return visible; }
+  const std::string& GetDisplayName() const { return displayName_; }
+  void SetDisplayName(std::string text) { displayName_ = std::move(text); }
+  const std::string& GetGroup() const { return group_; }
+  void SetGroup(std::string text) { group_ = std::move(text); }
+  bool IsVisible() const { return visible_; }
 
   // The value as stored: what the host sent, also when outside the range.
-  float GetValue() const { return value; }
+  float GetValue() const { return value_; }
   // The value for use in a frame: the stored value clamped to GetMin() ...
   // GetMax(). Every reader that acts on a value (the CPU and the shader
   // uniforms alike) takes this one; read-back and display keep GetValue().
   float GetUsableValue() const;
-  float GetDefault() const { return defaultValue; }
+  float GetDefault() const { return defaultValue_; }
   virtual float GetMin() const { return 0.0f; }
   virtual float GetMax() const { return 1.0f; }
 
@@ -62,14 +62,14 @@ class Param {
   const char* GetDisplay();
 
  protected:
-  std::string name;
-  std::string displayName;
-  std::string group;
-  FFUInt32 type;
-  float value;
-  float defaultValue;
-  bool visible = true;
-  char display[17] = {};
+  std::string name_;
+  std::string displayName_;
+  std::string group_;
+  FFUInt32 type_;
+  float value_;
+  float defaultValue_;
+  bool visible_ = true;
+  char display_[17] = {};
 };
 
 class ParamRange : public Param {
@@ -77,11 +77,11 @@ class ParamRange : public Param {
   static std::shared_ptr<ParamRange> Create(std::string name, float defaultValue, float min,
                                             float max);
   ParamRange(std::string name, float defaultValue, float min, float max);
-  float GetMin() const override { return min; }
-  float GetMax() const override { return max; }
+  float GetMin() const override { return min_; }
+  float GetMax() const override { return max_; }
 
  private:
-  float min, max;
+  float min_, max_;
 };
 
 class ParamOption : public Param {
@@ -93,7 +93,7 @@ class ParamOption : public Param {
   // Stores the value as sent when it truncates to a valid entry index, 0
   // otherwise; refuses a value that is not finite.
   bool SetFloat(float v) override;
-  const std::vector<Element>& GetElements() const override { return elements; }
+  const std::vector<Element>& GetElements() const override { return elements_; }
   bool SetElementValue(unsigned index, float v) override;
   float GetMax() const override;
 
@@ -101,7 +101,7 @@ class ParamOption : public Param {
   int GetIndex() const;
 
  private:
-  std::vector<Element> elements;
+  std::vector<Element> elements_;
 };
 
 class ParamText : public Param {
@@ -112,22 +112,22 @@ class ParamText : public Param {
   bool SetFloat(float v) override;
   bool SetText(const char* text) override;
   bool IsText() const override { return true; }
-  const std::string& GetText() const override { return text; }
-  const std::string& GetDefaultText() const override { return defaultText; }
+  const std::string& GetText() const override { return text_; }
+  const std::string& GetDefaultText() const override { return defaultText_; }
 
  private:
-  std::string text;
-  std::string defaultText;
+  std::string text_;
+  std::string defaultText_;
 };
 
 class ParamFile : public ParamText {
  public:
   static std::shared_ptr<ParamFile> Create(std::string name, std::vector<std::string> extensions);
   ParamFile(std::string name, std::vector<std::string> extensions);
-  const std::vector<std::string>& GetExtensions() const override { return extensions; }
+  const std::vector<std::string>& GetExtensions() const override { return extensions_; }
 
  private:
-  std::vector<std::string> extensions;
+  std::vector<std::string> extensions_;
 };
 
 }  // namespace ffglqs

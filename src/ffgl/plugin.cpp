@@ -14,16 +14,16 @@ const char* QuadVertexShader() { return ffglsrc::quad_vertex_glsl; }
 
 namespace ffglqs {
 
-Plugin::Plugin() { clock.startNanos = platform::wallClockNanos(); }
+Plugin::Plugin() { clock_.startNanos = platform::wallClockNanos(); }
 
 Plugin::~Plugin() = default;
 
 Param* Plugin::GetParam(unsigned index) const {
-  return index < params.size() ? params[index].get() : nullptr;
+  return index < params_.size() ? params_[index].get() : nullptr;
 }
 
 std::shared_ptr<Param> Plugin::GetParam(const std::string& name) const {
-  for (const auto& p : params)
+  for (const auto& p : params_)
     if (p->GetName() == name) return p;
   return nullptr;
 }
@@ -34,17 +34,17 @@ float Plugin::GetUsableValue(const std::string& name, float fallback) const {
 }
 
 int Plugin::FindParamIndex(const char* name) const {
-  for (size_t i = 0; i < params.size(); ++i)
-    if (params[i]->GetName() == name) return static_cast<int>(i);
+  for (size_t i = 0; i < params_.size(); ++i)
+    if (params_[i]->GetName() == name) return static_cast<int>(i);
   return -1;
 }
 
 float Plugin::GetUsableValueAt(int index, float fallback) const {
-  if (index < 0 || static_cast<size_t>(index) >= params.size()) return fallback;
-  return params[static_cast<size_t>(index)]->GetUsableValue();
+  if (index < 0 || static_cast<size_t>(index) >= params_.size()) return fallback;
+  return params_[static_cast<size_t>(index)]->GetUsableValue();
 }
 
-void Plugin::AddParam(std::shared_ptr<Param> param) { params.push_back(std::move(param)); }
+void Plugin::AddParam(std::shared_ptr<Param> param) { params_.push_back(std::move(param)); }
 
 FFResult Plugin::SetFloatParameter(unsigned index, float value) {
   Param* p = GetParam(index);
@@ -62,49 +62,49 @@ FFResult Plugin::SetTextParameter(unsigned index, const char* text) {
 // that are derived from it.
 FFResult Plugin::SetTime(double seconds) {
   if (!std::isfinite(seconds)) return FF_FAIL;
-  hostTime = seconds;
+  hostTime_ = seconds;
   return FF_SUCCESS;
 }
 
 void Plugin::SetBeatInfo(float newBpm, float newBarPhase) {
   if (!std::isfinite(newBpm) || !std::isfinite(newBarPhase)) return;
-  bpm = newBpm;
-  barPhase = newBarPhase;
-  ++beatInfoCount;
+  bpm_ = newBpm;
+  barPhase_ = newBarPhase;
+  ++beatInfoCount_;
 }
 
 FFResult Plugin::Resize(const FFGLViewportStruct* vp) {
   if (vp == nullptr) return FF_FAIL;
-  viewport = *vp;
+  viewport_ = *vp;
   return FF_SUCCESS;
 }
 
 std::string Plugin::BuildMainFragmentText(uint32_t variant) const {
   std::string text = ffglsrc::sdk_fragment_header_glsl;
   if (variant != 0) text += MainVariantDefines(variant);
-  for (const auto& p : params) {
+  for (const auto& p : params_) {
     text += "uniform float ";
     text += p->GetName();
     text += ";\n";
   }
-  text += fragmentCode;
+  text += fragmentCode_;
   return text;
 }
 
 FFResult Plugin::InitGL(const FFGLViewportStruct* vp) {
   if (vp == nullptr) return FF_FAIL;
-  shaderVariant = MainVariant();
-  if (!shader.Compile(ffglex::EffectVertexShader(), BuildMainFragmentText(shaderVariant)) ||
-      !quad.Initialise()) {
+  shaderVariant_ = MainVariant();
+  if (!shader_.Compile(ffglex::EffectVertexShader(), BuildMainFragmentText(shaderVariant_)) ||
+      !quad_.Initialise()) {
     DeInitGL();
     return FF_FAIL;
   }
-  FindFrameUniforms(shader.GetGLID(), frameUniforms, paramUniforms);
+  FindFrameUniforms(shader_.GetGLID(), frameUniforms_, paramUniforms_);
   if (Init() != FF_SUCCESS) {
     DeInitGL();
     return FF_FAIL;
   }
-  viewport = *vp;
+  viewport_ = *vp;
   return FF_SUCCESS;
 }
 
@@ -117,18 +117,18 @@ void Plugin::FindFrameUniforms(GLuint program, FrameUniforms& at,
   at.resolution = find("resolution");
   at.bpm = find("bpm");
   at.phase = find("phase");
-  paramAt.resize(params.size());
-  for (size_t i = 0; i < params.size(); ++i) paramAt[i] = find(params[i]->GetName().c_str());
+  paramAt.resize(params_.size());
+  for (size_t i = 0; i < params_.size(); ++i) paramAt[i] = find(params_[i]->GetName().c_str());
 }
 
 bool Plugin::UseMainVariant(uint32_t variant) {
-  if (variant == shaderVariant) return shader.IsReady();
-  auto found = std::find_if(parkedPrograms.begin(), parkedPrograms.end(),
+  if (variant == shaderVariant_) return shader_.IsReady();
+  auto found = std::find_if(parkedPrograms_.begin(), parkedPrograms_.end(),
                             [variant](const auto& p) { return p->variant == variant; });
   std::unique_ptr<ParkedProgram> slot;
-  if (found != parkedPrograms.end()) {
+  if (found != parkedPrograms_.end()) {
     slot = std::move(*found);
-    parkedPrograms.erase(found);
+    parkedPrograms_.erase(found);
   } else {
     slot = std::make_unique<ParkedProgram>();
     slot->variant = variant;
@@ -136,44 +136,44 @@ bool Plugin::UseMainVariant(uint32_t variant) {
       FindFrameUniforms(slot->program.GetGLID(), slot->frameUniforms, slot->paramUniforms);
   }
   // The wanted variant in use, the former one parked.
-  slot->program.Swap(shader);
-  std::swap(slot->frameUniforms, frameUniforms);
-  slot->paramUniforms.swap(paramUniforms);
-  std::swap(slot->variant, shaderVariant);
-  parkedPrograms.push_back(std::move(slot));
-  return shader.IsReady();
+  slot->program.Swap(shader_);
+  std::swap(slot->frameUniforms, frameUniforms_);
+  slot->paramUniforms.swap(paramUniforms_);
+  std::swap(slot->variant, shaderVariant_);
+  parkedPrograms_.push_back(std::move(slot));
+  return shader_.IsReady();
 }
 
 void Plugin::ReleaseMainVariants() {
-  shader.FreeGLResources();
-  for (const auto& parked : parkedPrograms) parked->program.FreeGLResources();
-  parkedPrograms.clear();
-  shaderVariant = 0;
+  shader_.FreeGLResources();
+  for (const auto& parked : parkedPrograms_) parked->program.FreeGLResources();
+  parkedPrograms_.clear();
+  shaderVariant_ = 0;
 }
 
 FFResult Plugin::DeInitGL() {
   ReleaseMainVariants();
-  frameUniforms = FrameUniforms();
-  paramUniforms.clear();
-  quad.Release();
+  frameUniforms_ = FrameUniforms();
+  paramUniforms_.clear();
+  quad_.Release();
   Clean();
   return FF_SUCCESS;
 }
 
 FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* pGL) {
-  clock.Update(HostTimeClockEnabled(), hostTime, platform::wallClockNanos());
+  clock_.Update(HostTimeClockEnabled(), hostTime_, platform::wallClockNanos());
   if (!UseMainVariant(MainVariant())) return FF_FAIL;
-  shader.Use();
-  glUniform1f(frameUniforms.time, clock.time);
-  glUniform1f(frameUniforms.deltaTime, clock.deltaTime);
-  glUniform1i(frameUniforms.frame, static_cast<int>(clock.frame));
-  glUniform2f(frameUniforms.resolution, static_cast<float>(viewport.width),
-              static_cast<float>(viewport.height));
-  glUniform1f(frameUniforms.bpm, bpm);
-  glUniform1f(frameUniforms.phase, barPhase);
+  shader_.Use();
+  glUniform1f(frameUniforms_.time, clock_.time);
+  glUniform1f(frameUniforms_.deltaTime, clock_.deltaTime);
+  glUniform1i(frameUniforms_.frame, static_cast<int>(clock_.frame));
+  glUniform2f(frameUniforms_.resolution, static_cast<float>(viewport_.width),
+              static_cast<float>(viewport_.height));
+  glUniform1f(frameUniforms_.bpm, bpm_);
+  glUniform1f(frameUniforms_.phase, barPhase_);
   // The shaders see every value inside its declared range.
-  for (size_t i = 0; i < params.size() && i < paramUniforms.size(); ++i)
-    glUniform1f(paramUniforms[i], params[i]->GetUsableValue());
+  for (size_t i = 0; i < params_.size() && i < paramUniforms_.size(); ++i)
+    glUniform1f(paramUniforms_[i], params_[i]->GetUsableValue());
   Update();
   FFResult result = Render(pGL);
   glUseProgram(0);

@@ -31,7 +31,7 @@ class Plugin : public CFFGLPlugin {
   FFResult SetTime(double seconds) final;
   void SetBeatInfo(float bpm, float barPhase) final;
 
-  unsigned GetNumParams() const final { return static_cast<unsigned>(params.size()); }
+  unsigned GetNumParams() const final { return static_cast<unsigned>(params_.size()); }
   Param* GetParam(unsigned index) const final;
   FFResult SetFloatParameter(unsigned index, float value) final;
   FFResult SetTextParameter(unsigned index, const char* text) final;
@@ -54,16 +54,16 @@ class Plugin : public CFFGLPlugin {
   // The value a frame uses of the parameter at `index` (clamped to its
   // range), or the fallback when the index is -1 or outside the list.
   float GetUsableValueAt(int index, float fallback) const;
-  const std::vector<std::shared_ptr<Param>>& GetParams() const { return params; }
+  const std::vector<std::shared_ptr<Param>>& GetParams() const { return params_; }
 
-  const InstanceClock& GetClock() const { return clock; }
-  double GetHostTime() const { return hostTime; }
-  float GetBpm() const { return bpm; }
-  float GetBarPhase() const { return barPhase; }
+  const InstanceClock& GetClock() const { return clock_; }
+  double GetHostTime() const { return hostTime_; }
+  float GetBpm() const { return bpm_; }
+  float GetBarPhase() const { return barPhase_; }
   // How many times the host has sent beat information to this instance.
-  uint64_t GetBeatInfoCount() const { return beatInfoCount; }
+  uint64_t GetBeatInfoCount() const { return beatInfoCount_; }
 
-  const std::string& GetFragmentShader() const { return fragmentCode; }
+  const std::string& GetFragmentShader() const { return fragmentCode_; }
   // The main fragment text as compiled: header, the variant's defines,
   // uniforms, fragment code. Variant 0 is the whole program.
   std::string BuildMainFragmentText(uint32_t variant = 0) const;
@@ -76,18 +76,18 @@ class Plugin : public CFFGLPlugin {
   virtual void Update() {}
 
   void AddParam(std::shared_ptr<Param> param);
-  void SetFragmentShader(std::string code) { fragmentCode = std::move(code); }
+  void SetFragmentShader(std::string code) { fragmentCode_ = std::move(code); }
 
   // Variants of the main program. MainVariant() names, from this frame's
   // values, the parts of the main program those values leave unused, to be
   // compiled out (0: none, the whole program); MainVariantDefines() gives
   // the GLSL defines that do it. Each variant is compiled at the first frame
-  // that needs it and kept until the GL teardown; `shader` is the one in use.
+  // that needs it and kept until the GL teardown; `shader_` is the one in use.
   virtual uint32_t MainVariant() const { return 0; }
   virtual std::string MainVariantDefines(uint32_t variant) const { return {}; }
 
-  ffglex::FFGLShader shader;  // the main program: the variant of this frame
-  ffglex::FFGLScreenQuad quad;
+  ffglex::FFGLShader shader_;  // the main program: the variant of this frame
+  ffglex::FFGLScreenQuad quad_;
 
  private:
   // Locations in the main program of the uniforms every frame sets, looked
@@ -97,13 +97,13 @@ class Plugin : public CFFGLPlugin {
     GLint time = -1, deltaTime = -1, frame = -1, resolution = -1, bpm = -1, phase = -1;
   };
   void FindFrameUniforms(GLuint program, FrameUniforms& at, std::vector<GLint>& paramAt) const;
-  // Makes `shader` the given variant, compiling it on its first use. False
+  // Makes `shader_` the given variant, compiling it on its first use. False
   // when it does not compile (tried once per variant).
   bool UseMainVariant(uint32_t variant);
   void ReleaseMainVariants();
-  FrameUniforms frameUniforms;
-  std::vector<GLint> paramUniforms;
-  uint32_t shaderVariant = 0;
+  FrameUniforms frameUniforms_;
+  std::vector<GLint> paramUniforms_;
+  uint32_t shaderVariant_ = 0;
   // The other variants compiled so far, with their uniform locations.
   struct ParkedProgram {
     uint32_t variant = 0;
@@ -111,15 +111,15 @@ class Plugin : public CFFGLPlugin {
     FrameUniforms frameUniforms;
     std::vector<GLint> paramUniforms;
   };
-  std::vector<std::unique_ptr<ParkedProgram>> parkedPrograms;
+  std::vector<std::unique_ptr<ParkedProgram>> parkedPrograms_;
 
-  std::vector<std::shared_ptr<Param>> params;
-  std::string fragmentCode;
-  InstanceClock clock;
-  double hostTime = 0.0;
-  float bpm = 120.0f;
-  float barPhase = 0.0f;
-  uint64_t beatInfoCount = 0;
+  std::vector<std::shared_ptr<Param>> params_;
+  std::string fragmentCode_;
+  InstanceClock clock_;
+  double hostTime_ = 0.0;
+  float bpm_ = 120.0f;
+  float barPhase_ = 0.0f;
+  uint64_t beatInfoCount_ = 0;
 };
 
 // An effect: exactly one input texture.

@@ -28,8 +28,8 @@ class CFFGLPlugin {
   virtual FFResult SetTime(double seconds) = 0;
   virtual void SetBeatInfo(float bpm, float barPhase) = 0;
   virtual void SetHostInfo(const char* name, const char* version) {
-    hostName = name ? name : "";
-    hostVersion = version ? version : "";
+    hostName_ = name ? name : "";
+    hostVersion_ = version ? version : "";
   }
 
   // Parameters, by index. Out-of-range indices answer null / FF_FAIL.
@@ -39,23 +39,23 @@ class CFFGLPlugin {
   virtual FFResult SetTextParameter(unsigned index, const char* text) = 0;
 
   // Inputs.
-  unsigned GetMinInputs() const { return minInputs; }
-  unsigned GetMaxInputs() const { return maxInputs; }
+  unsigned GetMinInputs() const { return minInputs_; }
+  unsigned GetMaxInputs() const { return maxInputs_; }
 
   // The host's viewport as GL initialise or the last resize gave it.
-  const FFGLViewportStruct& GetViewport() const { return viewport; }
+  const FFGLViewportStruct& GetViewport() const { return viewport_; }
 
  protected:
-  void SetMinInputs(unsigned n) { minInputs = n; }
-  void SetMaxInputs(unsigned n) { maxInputs = n; }
+  void SetMinInputs(unsigned n) { minInputs_ = n; }
+  void SetMaxInputs(unsigned n) { maxInputs_ = n; }
 
-  FFGLViewportStruct viewport = {0, 0, 0, 0};
-  std::string hostName;
-  std::string hostVersion;
+  FFGLViewportStruct viewport_ = {0, 0, 0, 0};
+  std::string hostName_;
+  std::string hostVersion_;
 
  private:
-  unsigned minInputs = 0;
-  unsigned maxInputs = 0;
+  unsigned minInputs_ = 0;
+  unsigned maxInputs_ = 0;
 };
 
 namespace ffgl {

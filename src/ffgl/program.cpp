@@ -93,7 +93,7 @@ GLuint CompileStage(GLenum stage, const std::string& text, const char* prefix) {
 size_t ProgramCacheSize() { return Cache().size(); }
 
 FFGLShader::~FFGLShader() {
-  if (program != 0 || entry != nullptr) ReportLiveHandle("FFGLShader");
+  if (program_ != 0 || entry_ != nullptr) ReportLiveHandle("FFGLShader");
 }
 
 bool FFGLShader::Compile(const std::string& vertex, const std::string& fragment) {
@@ -102,86 +102,86 @@ bool FFGLShader::Compile(const std::string& vertex, const std::string& fragment)
 
 bool FFGLShader::Compile(const std::string& vertex, const std::string& geometry,
                          const std::string& fragment) {
-  if (vertex.empty() || (fragment.empty() && varyings.empty())) return false;
+  if (vertex.empty() || (fragment.empty() && varyings_.empty())) return false;
   FreeGLResources();
   platform::GLContextHandle context = platform::currentGLContext();
-  std::string key = MakeKey(vertex, geometry, fragment, varyings);
+  std::string key = MakeKey(vertex, geometry, fragment, varyings_);
   ProgramCacheEntry* shared = Cache().share(context, [&key](const ProgramCacheEntry& e) {
     // A program deleted behind our back is passed over.
     return SameKey(e.key, key) && glIsProgram(e.program) == GL_TRUE;
   });
   if (shared != nullptr) {
-    entry = shared;
-    program = shared->program;
-    locations.clear();
+    entry_ = shared;
+    program_ = shared->program;
+    locations_.clear();
     return true;
   }
   if (!CompileLinked(vertex, geometry, fragment)) return false;
   auto fresh = std::make_unique<ProgramCacheEntry>();
   fresh->context = context;
   fresh->key = std::move(key);
-  fresh->program = program;
+  fresh->program = program_;
   fresh->refs = 1;
-  entry = Cache().add(std::move(fresh));
+  entry_ = Cache().add(std::move(fresh));
   return true;
 }
 
 bool FFGLShader::CompileLinked(const std::string& vertex, const std::string& geometry,
                                const std::string& fragment) {
-  vertexShader = CompileStage(GL_VERTEX_SHADER, vertex, "Vertex Shader error: ");
-  if (vertexShader == 0) return DeleteLoose(), false;
+  vertexShader_ = CompileStage(GL_VERTEX_SHADER, vertex, "Vertex Shader error: ");
+  if (vertexShader_ == 0) return DeleteLoose(), false;
   if (!geometry.empty()) {
-    geometryShader = CompileStage(GL_GEOMETRY_SHADER, geometry, "Geometry Shader error: ");
-    if (geometryShader == 0) return DeleteLoose(), false;
+    geometryShader_ = CompileStage(GL_GEOMETRY_SHADER, geometry, "Geometry Shader error: ");
+    if (geometryShader_ == 0) return DeleteLoose(), false;
   }
   if (!fragment.empty()) {
-    fragmentShader = CompileStage(GL_FRAGMENT_SHADER, fragment, "Fragment Shader error: ");
-    if (fragmentShader == 0) return DeleteLoose(), false;
+    fragmentShader_ = CompileStage(GL_FRAGMENT_SHADER, fragment, "Fragment Shader error: ");
+    if (fragmentShader_ == 0) return DeleteLoose(), false;
   }
-  program = glCreateProgram();
-  if (program == 0) return DeleteLoose(), false;
-  glAttachShader(program, vertexShader);
-  if (geometryShader) glAttachShader(program, geometryShader);
-  if (fragmentShader) glAttachShader(program, fragmentShader);
-  if (!varyings.empty()) {
+  program_ = glCreateProgram();
+  if (program_ == 0) return DeleteLoose(), false;
+  glAttachShader(program_, vertexShader_);
+  if (geometryShader_) glAttachShader(program_, geometryShader_);
+  if (fragmentShader_) glAttachShader(program_, fragmentShader_);
+  if (!varyings_.empty()) {
     std::vector<const char*> names;
-    for (const std::string& n : varyings) names.push_back(n.c_str());
-    glTransformFeedbackVaryings(program, static_cast<GLsizei>(names.size()), names.data(),
+    for (const std::string& n : varyings_) names.push_back(n.c_str());
+    glTransformFeedbackVaryings(program_, static_cast<GLsizei>(names.size()), names.data(),
                                 GL_INTERLEAVED_ATTRIBS);
   }
-  glLinkProgram(program);
+  glLinkProgram(program_);
   GLint ok = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
   if (ok != GL_TRUE) {
     // A link failure is reported under the fragment prefix.
-    LogError("Fragment Shader error: ", ProgramLog(program));
+    LogError("Fragment Shader error: ", ProgramLog(program_));
     return DeleteLoose(), false;
   }
-  for (GLuint* s : {&vertexShader, &geometryShader, &fragmentShader}) {
+  for (GLuint* s : {&vertexShader_, &geometryShader_, &fragmentShader_}) {
     if (*s == 0) continue;
-    glDetachShader(program, *s);
+    glDetachShader(program_, *s);
     glDeleteShader(*s);
     *s = 0;
   }
-  locations.clear();
+  locations_.clear();
   return true;
 }
 
 void FFGLShader::DeleteLoose() {
-  for (GLuint* s : {&vertexShader, &geometryShader, &fragmentShader}) {
+  for (GLuint* s : {&vertexShader_, &geometryShader_, &fragmentShader_}) {
     if (*s != 0) glDeleteShader(*s);
     *s = 0;
   }
-  if (entry == nullptr && program != 0) glDeleteProgram(program);
-  program = 0;
-  locations.clear();
+  if (entry_ == nullptr && program_ != 0) glDeleteProgram(program_);
+  program_ = 0;
+  locations_.clear();
 }
 
 void FFGLShader::FreeGLResources() {
-  if (entry != nullptr) {
-    ProgramCacheEntry* held = entry;
-    entry = nullptr;
-    program = 0;
+  if (entry_ != nullptr) {
+    ProgramCacheEntry* held = entry_;
+    entry_ = nullptr;
+    program_ = 0;
     const std::unique_ptr<ProgramCacheEntry> dead = Cache().drop(held);
     if (dead && glIsProgram(dead->program) == GL_TRUE) glDeleteProgram(dead->program);
   }
@@ -189,21 +189,21 @@ void FFGLShader::FreeGLResources() {
 }
 
 void FFGLShader::Swap(FFGLShader& other) noexcept {
-  std::swap(vertexShader, other.vertexShader);
-  std::swap(geometryShader, other.geometryShader);
-  std::swap(fragmentShader, other.fragmentShader);
-  std::swap(program, other.program);
-  std::swap(entry, other.entry);
-  varyings.swap(other.varyings);
-  locations.swap(other.locations);
+  std::swap(vertexShader_, other.vertexShader_);
+  std::swap(geometryShader_, other.geometryShader_);
+  std::swap(fragmentShader_, other.fragmentShader_);
+  std::swap(program_, other.program_);
+  std::swap(entry_, other.entry_);
+  varyings_.swap(other.varyings_);
+  locations_.swap(other.locations_);
 }
 
 GLint FFGLShader::FindUniform(const char* name) {
-  if (program == 0) return -1;
-  auto it = locations.find(name);
-  if (it != locations.end()) return it->second;
-  GLint location = glGetUniformLocation(program, name);
-  locations.emplace(name, location);
+  if (program_ == 0) return -1;
+  auto it = locations_.find(name);
+  if (it != locations_.end()) return it->second;
+  GLint location = glGetUniformLocation(program_, name);
+  locations_.emplace(name, location);
   return location;
 }
 

@@ -26,16 +26,16 @@ class FFGLShader {
   bool Compile(const std::string& vertex, const std::string& geometry, const std::string& fragment);
 
   // Transform-feedback outputs, declared interleaved at link time.
-  void SetVaryings(std::vector<std::string> names) { varyings = std::move(names); }
+  void SetVaryings(std::vector<std::string> names) { varyings_ = std::move(names); }
 
   void FreeGLResources();
 
   // Exchanges the programs (and everything known about them) of two objects.
   void Swap(FFGLShader& other) noexcept;
 
-  bool IsReady() const { return program != 0; }
-  GLuint GetGLID() const { return program; }
-  void Use() const { glUseProgram(program); }
+  bool IsReady() const { return program_ != 0; }
+  GLuint GetGLID() const { return program_; }
+  void Use() const { glUseProgram(program_); }
 
   // Location through the per-object map (a missing uniform is remembered as -1).
   GLint FindUniform(const char* name);
@@ -50,13 +50,13 @@ class FFGLShader {
                      const std::string& fragment);
   void DeleteLoose();
 
-  GLuint vertexShader = 0;
-  GLuint geometryShader = 0;
-  GLuint fragmentShader = 0;
-  GLuint program = 0;
-  ProgramCacheEntry* entry = nullptr;
-  std::vector<std::string> varyings;
-  std::unordered_map<std::string, GLint> locations;
+  GLuint vertexShader_ = 0;
+  GLuint geometryShader_ = 0;
+  GLuint fragmentShader_ = 0;
+  GLuint program_ = 0;
+  ProgramCacheEntry* entry_ = nullptr;
+  std::vector<std::string> varyings_;
+  std::unordered_map<std::string, GLint> locations_;
 };
 
 // Number of live entries in the program cache (all contexts); for tests and

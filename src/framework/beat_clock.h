@@ -25,16 +25,16 @@ class BeatClock {
   float advance(bool beatArrived, float barPhase, float time, float deltaTime);
 
   // Whether the last frame followed the host's beat.
-  bool followsHost() const { return hostLeads; }
+  bool followsHost() const { return hostLeads_; }
 
  private:
-  kiln::fields::BarClock hostBars;
-  float offset = 0.0f;  // whole beats, in bars, added to the host's count
-  float value = 0.0f;
-  float lastHeard = 0.0f;
-  bool heard = false;
-  bool hostLeads = false;
-  bool ownRan = false;
+  kiln::fields::BarClock hostBars_;
+  float offset_ = 0.0f;  // whole beats, in bars, added to the host's count
+  float value_ = 0.0f;
+  float lastHeard_ = 0.0f;
+  bool heard_ = false;
+  bool hostLeads_ = false;
+  bool ownRan_ = false;
 };
 
 }  // namespace kiln::framework

@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <iterator>
 
+#include "debris/debris_system.h"
 #include "ffgl/param_table.h"
+#include "fields/field_defaults.h"
+#include "fields/frame_rules.h"
 
 namespace kiln::framework::param {
 
@@ -29,12 +32,16 @@ inline constexpr const char* kRenderScale = "Render_Scale";
 enum MotionModeEntry { kNoMotion = 0, kMotionOn = 1 };
 enum ScopeEntry { kScopeFullFrame = 0, kScopePerson = 1 };
 enum MaskSourceEntry { kMaskAlpha = 0, kMaskLumaKey = 1 };
-enum RenderScaleEntry { kScaleAuto = 0, kScaleFull = 1, kScale75 = 2, kScale50 = 3 };
+using fields::kScale50;
+using fields::kScale75;
+using fields::kScaleAuto;
+using fields::kScaleFull;
+using fields::RenderScaleEntry;
 // "Material": 0 None, 1 Auto, then the ten debris presets 0..9.
-inline constexpr int kMaterialNone = 0;
-inline constexpr int kMaterialAuto = 1;
-inline constexpr int kMaterialFirstPreset = 2;
-inline constexpr int kDebrisPresetCount = 10;
+inline constexpr int kMaterialNone = debris::kNoneEntry;
+inline constexpr int kMaterialAuto = debris::kAutoEntry;
+inline constexpr int kMaterialFirstPreset = debris::kFirstPresetEntry;
+inline constexpr int kDebrisPresetCount = debris::kMaterialCount;
 
 inline constexpr const char* kMotionModeLabels[] = {"No Motion", "Motion"};
 inline constexpr const char* kMaterialLabels[] = {"None",       "Auto",   "Fragment",  "Solid",
@@ -70,18 +77,18 @@ enum class Id {
 inline constexpr ffglqs::ParamSpec kTable[] = {
     ffglqs::OptionSpec(kMotionMode, kMotionModeLabels, kNoMotion),
     ffglqs::RangeSpec(kMotion, 1.0f, 0.0f, 1.0f),
-    ffglqs::RangeSpec(kMotionSens, 0.6f, 0.0f, 1.0f),
-    ffglqs::RangeSpec(kMotionDecay, 0.92f, 0.0f, 0.99f),
+    ffglqs::RangeSpec(kMotionSens, fields::kDefaultMotionSens, 0.0f, 1.0f),
+    ffglqs::RangeSpec(kMotionDecay, fields::kDefaultMotionDecay, 0.0f, 0.99f),
     ffglqs::RangeSpec(kStudio3D, 0.0f, 0.0f, 1.0f),
-    ffglqs::RangeSpec(kDebris, 0.35f, 0.0f, 1.0f),
-    ffglqs::RangeSpec(kCollide, 1.0f, 0.0f, 1.0f),
-    ffglqs::RangeSpec(kGround, 1.0f, 0.0f, 1.0f),
+    ffglqs::RangeSpec(kDebris, debris::kDefaultAmount, 0.0f, 1.0f),
+    ffglqs::RangeSpec(kCollide, debris::kDefaultCollide, 0.0f, 1.0f),
+    ffglqs::RangeSpec(kGround, debris::kDefaultGround, 0.0f, 1.0f),
     ffglqs::OptionSpec(kMaterial, kMaterialLabels, kMaterialNone),
-    ffglqs::RangeSpec(kEdgeSmooth, 0.8f, 0.0f, 1.0f),
-    ffglqs::RangeSpec(kInertia, 1.0f, 0.0f, 2.0f),
+    ffglqs::RangeSpec(kEdgeSmooth, fields::kDefaultEdgeSmooth, 0.0f, 1.0f),
+    ffglqs::RangeSpec(kInertia, debris::kDefaultInertia, 0.0f, 2.0f),
     ffglqs::OptionSpec(kScope, kScopeLabels, kScopePerson),
     ffglqs::OptionSpec(kMaskSource, kMaskSourceLabels, kMaskAlpha),
-    ffglqs::RangeSpec(kLumaKey, 0.12f, 0.0f, 1.0f),
+    ffglqs::RangeSpec(kLumaKey, fields::kDefaultLumaKey, 0.0f, 1.0f),
     ffglqs::OptionSpec(kRenderScale, kRenderScaleLabels, kScaleAuto),
 };
 static_assert(std::size(kTable) == static_cast<size_t>(Id::Count));

@@ -31,7 +31,7 @@ bool readsInertiaItself(const std::string& source) {
 }  // namespace
 
 FXBase::FXBase() {
-  paramAt.fill(-1);
+  paramAt_.fill(-1);
   SetMinInputs(1);
   SetMaxInputs(1);
 }
@@ -39,16 +39,16 @@ FXBase::FXBase() {
 FXBase::~FXBase() = default;
 
 void FXBase::registerEffect(const std::string& source, bool make3D, int preset, int defaultMask) {
-  debrisPreset = std::clamp(preset, 0, param::kDebrisPresetCount - 1);
+  debrisPreset_ = std::clamp(preset, 0, param::kDebrisPresetCount - 1);
 
-  motionOwned = FindParamIndex(param::kMotionSens) < 0;
-  if (motionOwned) {
+  motionOwned_ = FindParamIndex(param::kMotionSens) < 0;
+  if (motionOwned_) {
     for (param::Id id :
          {param::Id::MotionMode, param::Id::Motion, param::Id::MotionSens, param::Id::MotionDecay})
       AddParam(ffglqs::MakeParam(param::spec(id)));
   }
 
-  genericInertia = !readsInertiaItself(source);
+  genericInertia_ = !readsInertiaItself(source);
 
   if (make3D) AddParam(ffglqs::MakeParam(param::spec(param::Id::Studio3D)));
 
@@ -62,17 +62,17 @@ void FXBase::registerEffect(const std::string& source, bool make3D, int preset, 
       spec.defaultValue = static_cast<float>(param::kMaskLumaKey);
     AddParam(ffglqs::MakeParam(spec));
   }
-  paramAt = FindParamIndices(param::kTable);
+  paramAt_ = FindParamIndices(param::kTable);
 
   for (const auto& p : GetParams()) p->SetDisplayName(displayNameOf(p->GetName()));
 
   fw::EffectSwitches switches;
-  switches.genericInertia = genericInertia;
+  switches.genericInertia = genericInertia_;
   switches.make3D = make3D;
-  switches.motionReveal = motionOwned;
-  switches.brand = brandOn;
+  switches.motionReveal = motionOwned_;
+  switches.brand = brandOn_;
   SetFragmentShader(fw::assembleEffectCode(
-      source, switches, fw::SharedLibrary{kiln::fields::commonLibrary(), brandKit}));
+      source, switches, fw::SharedLibrary{kiln::fields::commonLibrary(), brandKit_}));
 }
 
 // ---- frame pipeline ----
@@ -115,7 +115,7 @@ struct FXBase::FrameSettings {
 };
 
 float FXBase::paramValue(param::Id id) const {
-  return GetUsableValueAt(paramAt[static_cast<size_t>(id)], param::spec(id).defaultValue);
+  return GetUsableValueAt(paramAt_[static_cast<size_t>(id)], param::spec(id).defaultValue);
 }
 
 FXBase::FrameSettings FXBase::readSettings() const {
@@ -128,7 +128,7 @@ FXBase::FrameSettings FXBase::readSettings() const {
                               : fields::MaskMode::kAlpha;
   s.lumaKey = paramValue(Id::LumaKey);
   s.edgeSmooth = paramValue(Id::EdgeSmooth);
-  if (motionOwned) {
+  if (motionOwned_) {
     s.revealWish = paramValue(Id::MotionMode) > 0.5f && paramValue(Id::Motion) > 0.001f;
     s.motionSens = paramValue(Id::MotionSens);
     s.motionDecay = paramValue(Id::MotionDecay);
@@ -160,11 +160,11 @@ constexpr VariantPart kVariantParts[] = {{kWithout3D, "#define FX_LIVE_3D 0\n"},
 uint32_t FXBase::MainVariant() const {
   using param::Id;
   uint32_t variant = 0;
-  if (paramAt[static_cast<size_t>(Id::Studio3D)] >= 0 && !(paramValue(Id::Studio3D) > 0.001f))
+  if (paramAt_[static_cast<size_t>(Id::Studio3D)] >= 0 && !(paramValue(Id::Studio3D) > 0.001f))
     variant |= kWithout3D;
-  if (motionOwned && !(paramValue(Id::MotionMode) > 0.5f && paramValue(Id::Motion) > 0.001f))
+  if (motionOwned_ && !(paramValue(Id::MotionMode) > 0.5f && paramValue(Id::Motion) > 0.001f))
     variant |= kWithoutReveal;
-  if (genericInertia && !(paramValue(Id::Inertia) > 0.0f)) variant |= kWithoutInertia;
+  if (genericInertia_ && !(paramValue(Id::Inertia) > 0.0f)) variant |= kWithoutInertia;
   return variant;
 }
 
@@ -178,23 +178,23 @@ std::string FXBase::MainVariantDefines(uint32_t variant) const {
 // Programs of the field passes, in this order; the reveal-history and blit
 // programs are compiled on first use.
 FFResult FXBase::Init() {
-  const bool ready = maskPass.compileMask() && maskPass.compileBlur() &&
-                     (!motionOwned || motionPass.compile()) && physicsPass.compilePhysics() &&
-                     stabiliser.compile() && maskPass.compileSmoothing() &&
-                     (!genericInertia || bodySpring.compile());
+  const bool ready = maskPass_.compileMask() && maskPass_.compileBlur() &&
+                     (!motionOwned_ || motionPass_.compile()) && physicsPass_.compilePhysics() &&
+                     stabiliser_.compile() && maskPass_.compileSmoothing() &&
+                     (!genericInertia_ || bodySpring_.compile());
   return ready ? FF_SUCCESS : FF_FAIL;
 }
 
 bool FXBase::ensureFieldTargets(int width, int height) {
-  if (maskPass.gridSize() == fields::Size{width, height} && maskPass.targetsExist() &&
-      (!motionOwned || motionPass.targetsExist()) && physicsPass.targetsExist() &&
-      (!genericInertia || bodySpring.targetsExist()))
+  if (maskPass_.gridSize() == fields::Size{width, height} && maskPass_.targetsExist() &&
+      (!motionOwned_ || motionPass_.targetsExist()) && physicsPass_.targetsExist() &&
+      (!genericInertia_ || bodySpring_.targetsExist()))
     return true;
-  if (!maskPass.makeTargets(width, height)) return false;
-  if (motionOwned && !motionPass.makeTargets(width, height)) return false;
-  if (!physicsPass.makeTargets(width, height)) return false;
-  if (genericInertia && !bodySpring.makeTargets(width, height)) return false;
-  frameStep.forgetHostTime();
+  if (!maskPass_.makeTargets(width, height)) return false;
+  if (motionOwned_ && !motionPass_.makeTargets(width, height)) return false;
+  if (!physicsPass_.makeTargets(width, height)) return false;
+  if (genericInertia_ && !bodySpring_.makeTargets(width, height)) return false;
+  frameStep_.forgetHostTime();
   return true;
 }
 
@@ -213,11 +213,11 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
   glGetIntegerv(GL_VIEWPORT, s.hostViewport);
   const int hostWidth = s.hostViewport[2];
   const int hostHeight = s.hostViewport[3];
-  marks.beginFrame();
+  marks_.beginFrame();
   s.scale = fields::renderScaleFor(s.renderScaleEntry, hostWidth, hostHeight);
   // Without a blit program the picture is drawn at full size, so every size
   // derived from the scale (stabiliser copy, pre-pass) is the full one too.
-  if (fields::drawsScaled(s.scale) && !blitPass.ensure()) s.scale = 1.0f;
+  if (fields::drawsScaled(s.scale) && !blitPass_.ensure()) s.scale = 1.0f;
   s.internal = fields::internalSize(hostWidth, hostHeight, s.scale);
 
   const fields::InputView host{
@@ -225,36 +225,36 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
       static_cast<float>(input->Height) / static_cast<float>(input->HardwareHeight)};
 
   // The stabilised input, read by every later pass when it ran.
-  marks.beginStage(kiln::diagnostics::Stage::kStab);
+  marks_.beginStage(kiln::diagnostics::Stage::kStab);
   const fields::InputView frameInput = runStabStage(host, *input, s);
   glViewport(s.hostViewport[0], s.hostViewport[1], hostWidth, hostHeight);
 
   // The fields.
-  marks.beginStage(kiln::diagnostics::Stage::kFields);
+  marks_.beginStage(kiln::diagnostics::Stage::kFields);
   runFieldsStage(frameInput, s);
 
   // Stages nothing in this plugin enables: marked so that every frame
   // reports all eight.
-  marks.beginStage(kiln::diagnostics::Stage::kHist);
-  marks.beginStage(kiln::diagnostics::Stage::kPre);
-  marks.beginStage(kiln::diagnostics::Stage::kState);
+  marks_.beginStage(kiln::diagnostics::Stage::kHist);
+  marks_.beginStage(kiln::diagnostics::Stage::kPre);
+  marks_.beginStage(kiln::diagnostics::Stage::kState);
 
   // The main pass.
-  marks.beginStage(kiln::diagnostics::Stage::kMain);
+  marks_.beginStage(kiln::diagnostics::Stage::kMain);
   const Output output = chooseOutput(s);
   runMainPass(frameInput, output, s);
 
   // The scaled picture up into the host's framebuffer.
-  marks.beginStage(kiln::diagnostics::Stage::kBlit);
-  if (output == Output::kScaled) blitPass.draw(scaledOutput.texture(), quad);
+  marks_.beginStage(kiln::diagnostics::Stage::kBlit);
+  if (output == Output::kScaled) blitPass_.draw(scaledOutput_.texture(), quad_);
 
   // The debris step and the composite into the host's framebuffer.
-  marks.beginStage(kiln::diagnostics::Stage::kDebris);
+  marks_.beginStage(kiln::diagnostics::Stage::kDebris);
   if (output == Output::kDebris) runDebrisStage(s);
 
   // The resting unit active, and the frame's timing closed.
   glActiveTexture(unit::texture(ffglex::kRestingUnit));
-  marks.endFrame(hostWidth, hostHeight, s.scale);
+  marks_.endFrame(hostWidth, hostHeight, s.scale);
   return FF_SUCCESS;
 }
 
@@ -262,7 +262,7 @@ fields::InputView FXBase::runStabStage(const fields::InputView& host,
                                        const FFGLTextureStruct& input, const FrameSettings& s) {
   const bool smoothEdge = s.scopePerson && s.edgeSmooth > 0.001f;
   if (!smoothEdge && !s.revealWish) {
-    stabiliser.skip();
+    stabiliser_.skip();
     return host;
   }
   fields::InputStabiliser::Settings settings;
@@ -270,98 +270,98 @@ fields::InputView FXBase::runStabStage(const fields::InputView& host,
   settings.revealWish = s.revealWish;
   settings.motionSens = s.motionSens;
   settings.motionDecay = s.motionDecay;
-  settings.dt = frameStep.last();
+  settings.dt = frameStep_.last();
   const fields::Size size =
       fields::stabiliserSize(static_cast<int>(input.HardwareWidth),
                              static_cast<int>(input.HardwareHeight), s.scale, s.internal);
-  return stabiliser.run(host, size, settings, quad);
+  return stabiliser_.run(host, size, settings, quad_);
 }
 
 void FXBase::runFieldsStage(const fields::InputView& input, const FrameSettings& s) {
   // Passes before the frame-step update use the previous frame's step.
-  const float previousStep = frameStep.last();
-  maskPass.run(input, {s.maskMode, s.lumaKey, s.edgeSmooth, previousStep}, quad);
-  if (motionOwned) motionPass.run(input, {s.motionSens, s.motionDecay, previousStep}, quad);
+  const float previousStep = frameStep_.last();
+  maskPass_.run(input, {s.maskMode, s.lumaKey, s.edgeSmooth, previousStep}, quad_);
+  if (motionOwned_) motionPass_.run(input, {s.motionSens, s.motionDecay, previousStep}, quad_);
 
-  const float dt = frameStep.advance(GetHostTime());
-  physicsPass.run(maskPass.latest().GetTextureID(), dt, s.inertia, quad);
+  const float dt = frameStep_.advance(GetHostTime());
+  physicsPass_.run(maskPass_.latest().GetTextureID(), dt, s.inertia, quad_);
   // Every frame, whatever the output size: the wrapper always reads it.
-  if (genericInertia)
-    bodySpring.run(maskPass.latest().GetTextureID(), physicsPass.latest().GetTextureID(), dt,
-                   s.inertia, quad);
+  if (genericInertia_)
+    bodySpring_.run(maskPass_.latest().GetTextureID(), physicsPass_.latest().GetTextureID(), dt,
+                    s.inertia, quad_);
 
   glViewport(s.hostViewport[0], s.hostViewport[1], s.hostViewport[2], s.hostViewport[3]);
-  shader.Use();
+  shader_.Use();
   fieldsReady();
 }
 
 FXBase::Output FXBase::chooseOutput(const FrameSettings& s) {
   if (s.debrisWish && prepareDebris(s)) return Output::kDebris;
-  if (fields::drawsScaled(s.scale) && blitPass.ensure() &&
-      scaledOutput.acquire(s.internal.width, s.internal.height))
+  if (fields::drawsScaled(s.scale) && blitPass_.ensure() &&
+      scaledOutput_.acquire(s.internal.width, s.internal.height))
     return Output::kScaled;
   return Output::kHost;
 }
 
 bool FXBase::prepareDebris(const FrameSettings& s) {
-  return debris.ensurePrograms() && debrisSource.acquire(s.internal.width, s.internal.height) &&
-         debris.ensureState(s.internal.width, s.internal.height);
+  return debris_.ensurePrograms() && debrisSource_.acquire(s.internal.width, s.internal.height) &&
+         debris_.ensureState(s.internal.width, s.internal.height);
 }
 
 void FXBase::runDebrisStage(const FrameSettings& s) {
   kiln::debris::DebrisFrame frame;
-  frame.source = debrisSource.texture();
-  frame.physField = physicsPass.latest().GetTextureID();
-  frame.maskField = maskPass.latest().GetTextureID();
-  frame.motionField = motionOwned ? motionPass.latest().GetTextureID() : 0;
-  frame.dt = frameStep.last();
+  frame.source = debrisSource_.texture();
+  frame.physField = physicsPass_.latest().GetTextureID();
+  frame.maskField = maskPass_.latest().GetTextureID();
+  frame.motionField = motionOwned_ ? motionPass_.latest().GetTextureID() : 0;
+  frame.dt = frameStep_.last();
   frame.amount = paramValue(param::Id::Debris);
   frame.collide = paramValue(param::Id::Collide);
   frame.ground = paramValue(param::Id::Ground);
   frame.inertia = s.inertia;
   frame.materialEntry = static_cast<int>(std::lround(paramValue(param::Id::Material)));
-  frame.effectPreset = debrisPreset;
-  debris.run(frame, s.hostViewport, quad);
+  frame.effectPreset = debrisPreset_;
+  debris_.run(frame, s.hostViewport, quad_);
 }
 
 void FXBase::runMainPass(const fields::InputView& input, Output output, const FrameSettings& s) {
-  shader.Use();
+  shader_.Use();
   std::optional<ffglex::ScopedFBOBinding> offscreen;
   if (output != Output::kHost) {
     static const GLfloat kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    offscreen.emplace(output == Output::kDebris ? debrisSource.framebuffer()
-                                                : scaledOutput.framebuffer());
+    offscreen.emplace(output == Output::kDebris ? debrisSource_.framebuffer()
+                                                : scaledOutput_.framebuffer());
     glViewport(0, 0, s.internal.width, s.internal.height);
     glClearBufferfv(GL_COLOR, 0, kTransparent);
-    shader.Set("resolution", static_cast<float>(s.internal.width),
-               static_cast<float>(s.internal.height));
+    shader_.Set("resolution", static_cast<float>(s.internal.width),
+                static_cast<float>(s.internal.height));
   }
 
-  const fields::Size grid = maskPass.gridSize();
-  const GLuint reveal = motionOwned ? stabiliser.revealTexture() : 0;
+  const fields::Size grid = maskPass_.gridSize();
+  const GLuint reveal = motionOwned_ ? stabiliser_.revealTexture() : 0;
 
   // Every sampler points at its own unit, bound or not, so that none falls
   // back to unit 0 (the input).
   const ffglex::TextureBindings fieldInputs = {
       {"inputTexture", unit::kInput, input.texture},
-      {"maskField", unit::kMask, maskPass.latest().GetTextureID()},
-      {"physField", unit::kPhys, physicsPass.latest().GetTextureID()},
-      {"motionField", unit::kMotion, motionPass.latest().GetTextureID(), motionOwned},
+      {"maskField", unit::kMask, maskPass_.latest().GetTextureID()},
+      {"physField", unit::kPhys, physicsPass_.latest().GetTextureID()},
+      {"motionField", unit::kMotion, motionPass_.latest().GetTextureID(), motionOwned_},
       {"revealField", unit::kReveal, reveal, reveal != 0},
-      {"inertiaField", unit::kInertia, bodySpring.latest().GetTextureID(), genericInertia}};
-  shader.Set("maxUV", input.maxU, input.maxV);
-  shader.Set("fieldTexel", 1.0f / grid.width, 1.0f / grid.height);
-  const bool beatArrived = GetBeatInfoCount() != beatInfoSeen;
-  beatInfoSeen = GetBeatInfoCount();
-  shader.Set("beatClock",
-             beatClock.advance(beatArrived, GetBarPhase(), GetClock().time, GetClock().deltaTime));
+      {"inertiaField", unit::kInertia, bodySpring_.latest().GetTextureID(), genericInertia_}};
+  shader_.Set("maxUV", input.maxU, input.maxV);
+  shader_.Set("fieldTexel", 1.0f / grid.width, 1.0f / grid.height);
+  const bool beatArrived = GetBeatInfoCount() != beatInfoSeen_;
+  beatInfoSeen_ = GetBeatInfoCount();
+  shader_.Set("beatClock", beatClock_.advance(beatArrived, GetBarPhase(), GetClock().time,
+                                              GetClock().deltaTime));
 
-  fieldInputs.draw(shader, [&] {
-    if (brandOn) bindBrand(shader.GetGLID());
+  fieldInputs.draw(shader_, [&] {
+    if (brandOn_) bindBrand(shader_.GetGLID());
     beforeDraw();
-    quad.Draw();
+    quad_.Draw();
     afterDraw();
-    if (brandOn) unbindBrand();
+    if (brandOn_) unbindBrand();
   });
   glUseProgram(0);
 
@@ -374,14 +374,14 @@ void FXBase::runMainPass(const fields::InputView& input, Output output, const Fr
 // and active flags go with them, so the next frame re-makes every target and
 // restarts every warm-up.
 void FXBase::Clean() {
-  stabiliser.release();
-  maskPass.release();
-  motionPass.release();
-  physicsPass.release();
-  bodySpring.release();
-  blitPass.release();
-  scaledOutput.release();
-  debris.release();
-  debrisSource.release();
-  marks.release();
+  stabiliser_.release();
+  maskPass_.release();
+  motionPass_.release();
+  physicsPass_.release();
+  bodySpring_.release();
+  blitPass_.release();
+  scaledOutput_.release();
+  debris_.release();
+  debrisSource_.release();
+  marks_.release();
 }

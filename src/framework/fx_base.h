@@ -29,22 +29,22 @@ class FXBase : public ffglqs::Effect {
   FXBase();
   ~FXBase() override;
 
-  bool isBrandOn() const { return brandOn; }
-  bool ownsMotion() const { return motionOwned; }
-  bool hasGenericInertia() const { return genericInertia; }
-  int getDebrisPreset() const { return debrisPreset; }
+  bool isBrandOn() const { return brandOn_; }
+  bool ownsMotion() const { return motionOwned_; }
+  bool hasGenericInertia() const { return genericInertia_; }
+  int getDebrisPreset() const { return debrisPreset_; }
 
   // Read-only view of the frame's passes, for diagnostics and tests.
-  const kiln::fields::MaskField& maskFieldPass() const { return maskPass; }
-  const kiln::fields::MotionField& motionFieldPass() const { return motionPass; }
-  const kiln::fields::InputStabiliser& inputStabiliser() const { return stabiliser; }
-  const kiln::fields::PhysicsField& physicsFieldPass() const { return physicsPass; }
-  const kiln::fields::BodySpring& bodySpringPass() const { return bodySpring; }
-  const kiln::fields::BlitPass& blit() const { return blitPass; }
-  const kiln::framework::TargetPoolSlot& scaledOutputTarget() const { return scaledOutput; }
-  float frameStepSeconds() const { return frameStep.last(); }
-  const kiln::debris::DebrisSystem& debrisStage() const { return debris; }
-  const kiln::framework::TargetPoolSlot& debrisSourceTarget() const { return debrisSource; }
+  const kiln::fields::MaskField& maskFieldPass() const { return maskPass_; }
+  const kiln::fields::MotionField& motionFieldPass() const { return motionPass_; }
+  const kiln::fields::InputStabiliser& inputStabiliser() const { return stabiliser_; }
+  const kiln::fields::PhysicsField& physicsFieldPass() const { return physicsPass_; }
+  const kiln::fields::BodySpring& bodySpringPass() const { return bodySpring_; }
+  const kiln::fields::BlitPass& blit() const { return blitPass_; }
+  const kiln::framework::TargetPoolSlot& scaledOutputTarget() const { return scaledOutput_; }
+  float frameStepSeconds() const { return frameStep_.last(); }
+  const kiln::debris::DebrisSystem& debrisStage() const { return debris_; }
+  const kiln::framework::TargetPoolSlot& debrisSourceTarget() const { return debrisSource_; }
 
  protected:
   // SDK hooks. Init compiles the field programs (failing on the first that
@@ -77,17 +77,17 @@ class FXBase : public ffglqs::Effect {
 
   // GLSL placed right after the common library in every effect shader of a
   // branded effect (the brand kit). Set before registerEffect().
-  void setBrandKit(std::string glsl) { brandKit = std::move(glsl); }
+  void setBrandKit(std::string glsl) { brandKit_ = std::move(glsl); }
 
   // Makes sure every target of the field grid exists at width x height
   // (mask, motion, physics and the body spring); re-making them restarts the
   // warm-ups and the frame-step clock. False when any cannot be made.
   bool ensureFieldTargets(int width, int height);
 
-  bool brandOn = false;         // the brand layer has registered: brand hooks, FX_BRAND
-  bool motionOwned = false;     // the four motion parameters are the framework's
-  bool genericInertia = false;  // the effect rides the body's inertia as one piece
-  int debrisPreset = 0;         // the effect's own debris material, 0..9
+  bool brandOn_ = false;         // the brand layer has registered: brand hooks, FX_BRAND
+  bool motionOwned_ = false;     // the four motion parameters are the framework's
+  bool genericInertia_ = false;  // the effect rides the body's inertia as one piece
+  int debrisPreset_ = 0;         // the effect's own debris material, 0..9
 
  private:
   struct FrameSettings;
@@ -106,23 +106,23 @@ class FXBase : public ffglqs::Effect {
   void runDebrisStage(const FrameSettings& s);
   void runMainPass(const kiln::fields::InputView& input, Output output, const FrameSettings& s);
 
-  std::string brandKit;
+  std::string brandKit_;
   // Where each framework parameter sits in the list (-1: not declared),
   // resolved at registration.
-  std::array<int, static_cast<size_t>(kiln::framework::param::Id::Count)> paramAt{};
+  std::array<int, static_cast<size_t>(kiln::framework::param::Id::Count)> paramAt_{};
 
   // The passes of the frame and their state between frames.
-  kiln::fields::InputStabiliser stabiliser;
-  kiln::fields::MaskField maskPass;
-  kiln::fields::MotionField motionPass;
-  kiln::fields::PhysicsField physicsPass;
-  kiln::fields::BodySpring bodySpring;  // the wrapper's shift, with generic inertia
-  kiln::fields::BlitPass blitPass;
-  kiln::framework::TargetPoolSlot scaledOutput;  // the main pass at a render scale below 1
-  kiln::framework::TargetPoolSlot debrisSource;  // the main pass when debris is on
-  kiln::debris::DebrisSystem debris;
-  kiln::fields::FrameStep frameStep;
-  kiln::framework::BeatClock beatClock;
-  uint64_t beatInfoSeen = 0;  // the host's beat information count at the last frame
-  kiln::diagnostics::FrameMarks marks{ffgl::RegisteredDisplayName()};
+  kiln::fields::InputStabiliser stabiliser_;
+  kiln::fields::MaskField maskPass_;
+  kiln::fields::MotionField motionPass_;
+  kiln::fields::PhysicsField physicsPass_;
+  kiln::fields::BodySpring bodySpring_;  // the wrapper's shift, with generic inertia
+  kiln::fields::BlitPass blitPass_;
+  kiln::framework::TargetPoolSlot scaledOutput_;  // the main pass at a render scale below 1
+  kiln::framework::TargetPoolSlot debrisSource_;  // the main pass when debris is on
+  kiln::debris::DebrisSystem debris_;
+  kiln::fields::FrameStep frameStep_;
+  kiln::framework::BeatClock beatClock_;
+  uint64_t beatInfoSeen_ = 0;  // the host's beat information count at the last frame
+  kiln::diagnostics::FrameMarks marks_{ffgl::RegisteredDisplayName()};
 };

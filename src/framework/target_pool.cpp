@@ -44,19 +44,20 @@ void dropReference(PooledTarget* t) {
 }  // namespace
 
 TargetPoolSlot::~TargetPoolSlot() {
-  if (target != nullptr) ffglex::ReportLiveHandle("TargetPoolSlot");
+  if (target_ != nullptr) ffglex::ReportLiveHandle("TargetPoolSlot");
 }
 
 bool TargetPoolSlot::acquire(int width, int height) {
   platform::GLContextHandle context = platform::currentGLContext();
-  if (target != nullptr && target->context == context && fits(*target, width, height)) return true;
+  if (target_ != nullptr && target_->context == context && fits(*target_, width, height))
+    return true;
 
   release();
   if (width <= 0 || height <= 0) return false;
   // A context is current on one thread at a time, so no other thread makes
   // a target of this context between the search and the creation.
-  target = pool().share(context, [&](const PooledTarget& t) { return fits(t, width, height); });
-  if (target != nullptr) return true;
+  target_ = pool().share(context, [&](const PooledTarget& t) { return fits(t, width, height); });
+  if (target_ != nullptr) return true;
 
   auto created = std::make_unique<PooledTarget>();
   created->context = context;
@@ -66,22 +67,22 @@ bool TargetPoolSlot::acquire(int width, int height) {
     created->target.Release();
     return false;
   }
-  target = pool().add(std::move(created));
+  target_ = pool().add(std::move(created));
   return true;
 }
 
 void TargetPoolSlot::release() {
-  if (target == nullptr) return;
-  dropReference(target);
-  target = nullptr;
+  if (target_ == nullptr) return;
+  dropReference(target_);
+  target_ = nullptr;
 }
 
-GLuint TargetPoolSlot::framebuffer() const { return target ? target->target.GetGLID() : 0; }
-GLuint TargetPoolSlot::texture() const { return target ? target->target.GetTextureID() : 0; }
-int TargetPoolSlot::width() const { return target ? target->width : 0; }
-int TargetPoolSlot::height() const { return target ? target->height : 0; }
+GLuint TargetPoolSlot::framebuffer() const { return target_ ? target_->target.GetGLID() : 0; }
+GLuint TargetPoolSlot::texture() const { return target_ ? target_->target.GetTextureID() : 0; }
+int TargetPoolSlot::width() const { return target_ ? target_->width : 0; }
+int TargetPoolSlot::height() const { return target_ ? target_->height : 0; }
 
-int TargetPoolSlot::shareCount() const { return target ? pool().references(*target) : 0; }
+int TargetPoolSlot::shareCount() const { return target_ ? pool().references(*target_) : 0; }
 
 size_t pooledTargetCount() { return pool().size(); }
 

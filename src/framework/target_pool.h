@@ -33,7 +33,7 @@ class TargetPoolSlot {
   // objects. Needs the target's context current.
   void release();
 
-  bool isEmpty() const { return target == nullptr; }
+  bool isEmpty() const { return target_ == nullptr; }
   GLuint framebuffer() const;
   GLuint texture() const;
   int width() const;
@@ -42,7 +42,7 @@ class TargetPoolSlot {
   int shareCount() const;
 
  private:
-  PooledTarget* target = nullptr;
+  PooledTarget* target_ = nullptr;
 };
 
 // Pooled targets alive in all contexts; for tests and diagnostics.

@@ -28,30 +28,30 @@ WordPulse::WordPulse() {
                                      std::max(static_cast<int>(fontLabels.size()) - 1, 0));
     AddParam(ffglqs::MakeOption(spec, std::move(fontLabels), fontDefault));
   }
-  paramAt = FindParamIndices(param::kTable);
+  paramAt_ = FindParamIndices(param::kTable);
 
   registerBrandParams("", "", false, brand::param::kPlaceWithText, 0);
   registerEffect(std::string(lyricShaderSource()), true, 0, 0);
 }
 
 float WordPulse::paramValue(param::Id id) const {
-  return GetUsableValueAt(paramAt[static_cast<size_t>(id)], param::spec(id).defaultValue);
+  return GetUsableValueAt(paramAt_[static_cast<size_t>(id)], param::spec(id).defaultValue);
 }
 
 WordPulse::~WordPulse() = default;
 
 void WordPulse::Clean() {
-  wordStrip.releaseStrip();
-  pendingRows.drop();
-  pendingPager = LyricPager();
-  onScreen = false;
-  tableStamp = 0;  // a new program gets every table again
+  wordStrip_.releaseStrip();
+  pendingRows_.drop();
+  pendingPager_ = LyricPager();
+  onScreen_ = false;
+  tableStamp_ = 0;  // a new program gets every table again
   Branded<FXBase>::Clean();
 }
 
 LogoState WordPulse::logoState() const {
   LogoState state;
-  state.hasLogo = hasLogo;
+  state.hasLogo = hasLogo_;
   state.withText =
       std::lround(brandValue(brand::param::Id::LogoPlace)) == brand::param::kPlaceWithText;
   return state;
@@ -59,7 +59,7 @@ LogoState WordPulse::logoState() const {
 
 void WordPulse::beforeDraw() {
   const ffglqs::Param* textParam =
-      GetParam(static_cast<unsigned>(paramAt[static_cast<size_t>(param::Id::Text)]));
+      GetParam(static_cast<unsigned>(paramAt_[static_cast<size_t>(param::Id::Text)]));
   const std::string* text =
       textParam != nullptr && textParam->IsText() ? &textParam->GetText() : nullptr;
   const size_t fontIndex =
@@ -67,76 +67,77 @@ void WordPulse::beforeDraw() {
   const float bars = frameBeatClock();
   const float perWord = beatsPerWord();
   followChange(text, logoState(), fontIndex, bars, perWord);
-  if (pager.lyric().cut && !cutLogged) {
-    cutLogged = true;
+  if (pager_.lyric().cut && !cutLogged_) {
+    cutLogged_ = true;
     const char* line =
         "Kiln WordPulse: the lyric is longer than 65536 bytes or 4096 steps; the rest is not "
         "shown\n";
     platform::debugOutput(line);
     std::fputs(line, stderr);
   }
-  const int step = lyricStepAt(bars, perWord, pager.stepCount());
-  pager.turnTo(step);
-  setStepUniforms(shader, pager.stepCount(), pager.pageBase(), step);
+  const int step = lyricStepAt(bars, perWord, pager_.stepCount());
+  pager_.turnTo(step);
+  setStepUniforms(shader_, pager_.stepCount(), pager_.pageBase(), step);
 
   std::array<float, 4 * kMaxWords> uv{};
-  const bool realFont = shownFont != 0 && drawRealFontWords(shownFont, pager.page().words, uv);
-  writeWordTables(shownFont, realFont, uv);
-  onScreen = true;
+  const bool realFont = shownFont_ != 0 && drawRealFontWords(shownFont_, pager_.page().words, uv);
+  writeWordTables(shownFont_, realFont, uv);
+  onScreen_ = true;
 }
 
 void WordPulse::followChange(const std::string* text, const LogoState& logoNow, size_t fontIndex,
                              float bars, float perWord) {
-  if (pager.matches(text, logoNow) && fontIndex == shownFont) {
-    pendingRows.drop();  // changed and changed back before the rows came
+  if (pager_.matches(text, logoNow) && fontIndex == shownFont_) {
+    pendingRows_.drop();  // changed and changed back before the rows came
     return;
   }
-  if (!onScreen || textChangesOnRenderThread()) {
+  if (!onScreen_ || textChangesOnRenderThread()) {
     // Nothing to keep showing: the change is made now, on this thread.
-    pendingRows.drop();
-    pager.update(text, logoNow);
-    shownFont = fontIndex;
+    pendingRows_.drop();
+    pager_.update(text, logoNow);
+    shownFont_ = fontIndex;
     return;
   }
-  if (!pendingRows.active() || !pendingPager.matches(text, logoNow) || pendingFont != fontIndex) {
+  if (!pendingRows_.active() || !pendingPager_.matches(text, logoNow) ||
+      pendingFont_ != fontIndex) {
     LyricPager next;
     next.update(text, logoNow);
     next.turnTo(lyricStepAt(bars, perWord, next.stepCount()));
     kiln::text::RowBatch batch;
     const auto& catalogue = fonts::fontCatalogue();
     if (fontIndex != 0 && fontIndex < catalogue.size()) {
-      wordStrip.ensureStrip(kWordStripWidth, kWordStripRowHeight, kWordStripRows);
+      wordStrip_.ensureStrip(kWordStripWidth, kWordStripRowHeight, kWordStripRows);
       std::vector<std::string> rows;
       for (const std::string& word : next.page().words) rows.push_back(realFontText(word));
       if (rows.size() > static_cast<size_t>(kMaxWords)) rows.resize(kMaxWords);
-      if (wordStrip.texture() != 0) batch = wordStrip.planRows(catalogue[fontIndex], rows);
+      if (wordStrip_.texture() != 0) batch = wordStrip_.planRows(catalogue[fontIndex], rows);
     }
-    pendingPager = std::move(next);
-    pendingFont = fontIndex;
+    pendingPager_ = std::move(next);
+    pendingFont_ = fontIndex;
     if (batch.rows.empty()) {
-      pendingRows.drop();
+      pendingRows_.drop();
       showPending();  // no row to draw: the change shows in this frame
       return;
     }
-    pendingRows.start(std::move(batch));
+    pendingRows_.start(std::move(batch));
   }
-  if (pendingRows.ready()) {
-    wordStrip.applyRows(pendingRows.batch());
-    pendingRows.drop();
+  if (pendingRows_.ready()) {
+    wordStrip_.applyRows(pendingRows_.batch());
+    pendingRows_.drop();
     showPending();
   }
 }
 
 void WordPulse::showPending() {
-  pager.adopt(std::move(pendingPager));
-  pendingPager = LyricPager();
-  shownFont = pendingFont;
+  pager_.adopt(std::move(pendingPager_));
+  pendingPager_ = LyricPager();
+  shownFont_ = pendingFont_;
 }
 
 float WordPulse::frameBeatClock() {
   GLfloat bars = 0.0f;
-  const GLint location = shader.FindUniform("beatClock");
-  if (location >= 0) glGetUniformfv(shader.GetGLID(), location, &bars);
+  const GLint location = shader_.FindUniform("beatClock");
+  if (location >= 0) glGetUniformfv(shader_.GetGLID(), location, &bars);
   return bars;
 }
 
@@ -148,42 +149,42 @@ float WordPulse::beatsPerWord() const {
 void WordPulse::writeWordTables(size_t fontIndex, bool realFont,
                                 const std::array<float, 4 * kMaxWords>& uv) {
   const size_t font = realFont ? fontIndex : 0;
-  if (tableStamp != 0 && tablePage == pager.version() && tableFont == font &&
-      programCarriesStamp(shader.GetGLID(), tableStamp))
+  if (tableStamp_ != 0 && tablePage_ == pager_.version() && tableFont_ == font &&
+      programCarriesStamp(shader_.GetGLID(), tableStamp_))
     return;
-  setWordLayoutUniforms(shader, pager.page());
+  setWordLayoutUniforms(shader_, pager_.page());
   if (realFont) {
-    setRealFontUniforms(shader, uv);
+    setRealFontUniforms(shader_, uv);
   } else {
-    setPixelFontUniforms(shader);
+    setPixelFontUniforms(shader_);
   }
-  tableStamp = newTableStamp();
-  stampProgram(shader.GetGLID(), tableStamp);
-  tablePage = pager.version();
-  tableFont = font;
-  ++tableWrites;
+  tableStamp_ = newTableStamp();
+  stampProgram(shader_.GetGLID(), tableStamp_);
+  tablePage_ = pager_.version();
+  tableFont_ = font;
+  ++tableWrites_;
 }
 
 bool WordPulse::drawRealFontWords(size_t fontIndex, const std::vector<std::string>& words,
                                   std::array<float, 4 * kMaxWords>& uv) {
   const auto& catalogue = fonts::fontCatalogue();
   if (fontIndex >= catalogue.size()) return false;
-  wordStrip.ensureStrip(kWordStripWidth, kWordStripRowHeight, kWordStripRows);
-  if (wordStrip.texture() == 0) return false;
+  wordStrip_.ensureStrip(kWordStripWidth, kWordStripRowHeight, kWordStripRows);
+  if (wordStrip_.texture() == 0) return false;
 
   // Rows re-render only when their word or the font changed.
   const size_t count = std::min(words.size(), static_cast<size_t>(kMaxWords));
   for (size_t i = 0; i < count; ++i) {
     const int row = static_cast<int>(i);
-    rowText.assign(words[i]);  // reuses its storage from frame to frame
-    toRealFontText(rowText);
-    const float width = wordStrip.drawRow(row, catalogue[fontIndex], rowText);
+    rowText_.assign(words[i]);  // reuses its storage from frame to frame
+    toRealFontText(rowText_);
+    const float width = wordStrip_.drawRow(row, catalogue[fontIndex], rowText_);
     const std::array<float, 4> rect = wordRect(row, width);
     std::copy(rect.begin(), rect.end(), uv.begin() + 4 * i);
   }
 
   glActiveTexture(framework::unit::texture(framework::unit::kWordStrip));
-  glBindTexture(GL_TEXTURE_2D, wordStrip.texture());
+  glBindTexture(GL_TEXTURE_2D, wordStrip_.texture());
   glActiveTexture(framework::unit::texture(ffglex::kRestingUnit));
   return true;
 }

@@ -23,10 +23,10 @@ class WordPulse : public Branded<FXBase> {
   ~WordPulse() override;
 
   // Read-only view of the word strip, for diagnostics and tests.
-  const kiln::text::TextStrip& wordStripView() const { return wordStrip; }
+  const kiln::text::TextStrip& wordStripView() const { return wordStrip_; }
   // How often the word tables were written to the main program.
-  uint64_t wordTableWrites() const { return tableWrites; }
-  const LyricPager& lyricPager() const { return pager; }
+  uint64_t wordTableWrites() const { return tableWrites_; }
+  const LyricPager& lyricPager() const { return pager_; }
 
  protected:
   // GL teardown: the effect's own GL objects, then the brand layer's and the
@@ -60,31 +60,31 @@ class WordPulse : public Branded<FXBase> {
   void writeWordTables(size_t fontIndex, bool realFont, const std::array<float, 4 * kMaxWords>& uv);
 
   // Where each of the effect's parameters sits in the list, resolved once.
-  std::array<int, static_cast<size_t>(param::Id::Count)> paramAt{};
+  std::array<int, static_cast<size_t>(param::Id::Count)> paramAt_{};
 
   // One row per word in the chosen real font; no texture until the first
   // frame with a real font, released by Clean only.
-  kiln::text::TextStrip wordStrip;
-  std::string rowText;  // a word as the real font gets it, reused every frame
+  kiln::text::TextStrip wordStrip_;
+  std::string rowText_;  // a word as the real font gets it, reused every frame
 
   // The whole lyric, split when the text changes, and its current page.
-  LyricPager pager;
+  LyricPager pager_;
   // The font the words on screen are drawn in (0: the pixel font).
-  size_t shownFont = 0;
+  size_t shownFont_ = 0;
   // Something was drawn since the last GL initialise, so a change can wait.
-  bool onScreen = false;
+  bool onScreen_ = false;
   // A change being prepared: its lyric, its font and its rows.
-  LyricPager pendingPager;
-  size_t pendingFont = 0;
-  BackgroundRows pendingRows;
-  bool cutLogged = false;
+  LyricPager pendingPager_;
+  size_t pendingFont_ = 0;
+  BackgroundRows pendingRows_;
+  bool cutLogged_ = false;
   // What the main program's word tables were last filled with, by this
   // instance: the stamp left on the program (0: nothing since the last GL
   // initialise), the page version and the font.
-  uint64_t tableStamp = 0;
-  uint64_t tablePage = 0;
-  size_t tableFont = 0;
-  uint64_t tableWrites = 0;
+  uint64_t tableStamp_ = 0;
+  uint64_t tablePage_ = 0;
+  size_t tableFont_ = 0;
+  uint64_t tableWrites_ = 0;
 };
 
 }  // namespace kiln::wordpulse

@@ -314,14 +314,14 @@ TEST_F(GlBrandKit, ScreenLogoPlacements) {
 // request and the last picture's shape are kept.
 TEST_F(GlBrandKit, TeardownForcesALogoReload) {
   TestBranded fx;
-  fx.hasLogo = true;
+  fx.hasLogo_ = true;
   fx.logoAspect_ = 2.5f;
   fx.lastLogoRequest_ = "C:/logo.png";
   fx.lastLogoPath_ = "C:/logo.png";
   fx.lastLogoStamp_ = 1234;
   fx.nextLogoCheck_ = 99.0;
   fx.Clean();
-  EXPECT_FALSE(fx.hasLogo);
+  EXPECT_FALSE(fx.hasLogo_);
   EXPECT_EQ(fx.lastLogoPath_, "");
   EXPECT_EQ(fx.lastLogoStamp_, -1);
   EXPECT_EQ(fx.nextLogoCheck_, 0.0);

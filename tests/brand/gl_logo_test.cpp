@@ -62,7 +62,7 @@ class GlLogo : public kiln::testing::GlTest {
 void expectFallback(TestBranded& fx, const std::string& what) {
   SCOPED_TRACE(what);
   ASSERT_NE(fx.logo_, nullptr);
-  EXPECT_FALSE(fx.hasLogo);
+  EXPECT_FALSE(fx.hasLogo_);
   EXPECT_EQ(fx.logoTexHeight_, 1);
   EXPECT_EQ(fx.logoAspect_, 1.0f);
   int w = 0, h = 0;
@@ -78,7 +78,7 @@ TEST_F(GlLogo, DiscoveryFollowsTheFileAfterTheThrottle) {
   auto fx = layer({first.folder(), second.folder()});
 
   fx->refreshLogo();
-  EXPECT_TRUE(fx->hasLogo);
+  EXPECT_TRUE(fx->hasLogo_);
   EXPECT_EQ(fx->logoAspect_, 2.0f);
   EXPECT_EQ(fx->logoTexHeight_, 2);
   EXPECT_EQ(fx->lastLogoPath_, second.folder() + "logo.png");
@@ -137,7 +137,7 @@ TEST_F(GlLogo, BadFilesGiveTheTransparentFallback) {
     SCOPED_TRACE(name);
     setLogo(*fx, (dir.path() / name).string());
     fx->refreshLogo();
-    EXPECT_TRUE(fx->hasLogo);
+    EXPECT_TRUE(fx->hasLogo_);
     EXPECT_EQ(fx->logoAspect_, 2.0f);
     int w = 0, h = 0;
     const std::vector<uint8_t> texels = textureTexels(fx->logo_->texture, 0, &w, &h);
@@ -150,7 +150,7 @@ TEST_F(GlLogo, BadFilesGiveTheTransparentFallback) {
   setLogo(*fx, (dir.path() / "truncated.jpg").string());
   fx->refreshLogo();
   ASSERT_NE(fx->logo_, nullptr);
-  EXPECT_TRUE(fx->hasLogo ? fx->logoTexHeight_ == 3 : fx->logoTexHeight_ == 1);
+  EXPECT_TRUE(fx->hasLogo_ ? fx->logoTexHeight_ == 3 : fx->logoTexHeight_ == 1);
   EXPECT_TRUE(glIsTexture(fx->logo_->texture));
   fx->Clean();
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -163,7 +163,7 @@ TEST_F(GlLogo, LargePictureIsReducedWithMipmaps) {
   auto fx = layer();
   setLogo(*fx, (dir.path() / "wide.png").string());
   fx->refreshLogo();
-  EXPECT_TRUE(fx->hasLogo);
+  EXPECT_TRUE(fx->hasLogo_);
   EXPECT_EQ(fx->logoAspect_, 5.0f);
   EXPECT_EQ(fx->logoTexHeight_, 333);
   int w = 0, h = 0;
@@ -207,15 +207,15 @@ TEST_F(GlLogo, LayersShareTexturesPerContext) {
     c->refreshLogo();
     EXPECT_NE(c->logo_, b->logo_);
     EXPECT_EQ(c->logo_->context, other->handle());
-    EXPECT_TRUE(c->hasLogo);
+    EXPECT_TRUE(c->hasLogo_);
     EXPECT_EQ(logoTextureCache().size(), records + 2);
 
     // GL teardown, then a new context: the first frame loads it again.
     c->Clean();
-    EXPECT_FALSE(c->hasLogo);
+    EXPECT_FALSE(c->hasLogo_);
     ASSERT_NE(kiln::testing::sharedContext(), nullptr);
     c->refreshLogo();
-    EXPECT_TRUE(c->hasLogo);
+    EXPECT_TRUE(c->hasLogo_);
     EXPECT_EQ(c->logo_, b->logo_);  // the record of this context, shared again
     EXPECT_EQ(b->logo_->refs, 2);
     c->Clean();

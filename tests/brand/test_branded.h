@@ -49,7 +49,7 @@ class TestBranded : public Branded<FXBase> {
   using Branded<FXBase>::logoTexHeight_;
   using Branded<FXBase>::refreshLogo;
   using Branded<FXBase>::unbindBrand;
-  using Branded<FXBase>::hasLogo;
+  using Branded<FXBase>::hasLogo_;
   using Branded<FXBase>::lastLogoPath_;
   using Branded<FXBase>::lastLogoRequest_;
   using Branded<FXBase>::lastLogoStamp_;

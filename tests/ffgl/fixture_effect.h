@@ -37,10 +37,10 @@ class FixtureEffect : public ffglqs::Effect {
     const FFGLTextureStruct& in = *pGL->inputTextures[0];
     glActiveTexture(GL_TEXTURE0);
     ffglex::ScopedTextureBinding bind(GL_TEXTURE_2D, in.Handle);
-    shader.Set("inputTexture", 0);
-    shader.Set("maxUV", float(in.Width) / float(in.HardwareWidth),
-               float(in.Height) / float(in.HardwareHeight));
-    quad.Draw();
+    shader_.Set("inputTexture", 0);
+    shader_.Set("maxUV", float(in.Width) / float(in.HardwareWidth),
+                float(in.Height) / float(in.HardwareHeight));
+    quad_.Draw();
     return FF_SUCCESS;
   }
 };

@@ -33,7 +33,7 @@ class FieldProbe : public TestEffect {
  public:
   explicit FieldProbe(const TestEffectOptions& o) : TestEffect(o) {}
   void set(const char* name, float value) { GetParam(std::string(name))->SetFloat(value); }
-  GLuint program() const { return shader.GetGLID(); }
+  GLuint program() const { return shader_.GetGLID(); }
 
   std::vector<std::string> calls;
   std::function<void(FieldProbe&)> atDraw;

@@ -57,10 +57,10 @@ class ProbeEffect : public TestEffect {
     glGetIntegerv(GL_VIEWPORT, vp);
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     fieldsReadySawHostViewport = vp[0] == 0 && vp[1] == 0 && vp[2] == kW && vp[3] == kH;
-    fieldsReadySawMainProgram = program != 0 && static_cast<GLuint>(program) == shader.GetGLID();
+    fieldsReadySawMainProgram = program != 0 && static_cast<GLuint>(program) == shader_.GetGLID();
   }
   void afterDraw() override {
-    glGetUniformfv(shader.GetGLID(), shader.FindUniform("beatClock"), &beatClock);
+    glGetUniformfv(shader_.GetGLID(), shader_.FindUniform("beatClock"), &beatClock);
   }
 
  private:

@@ -28,7 +28,7 @@ class TestEffect : public FXBase {
     if (o.declaresMotionSens) AddParam(ffglqs::ParamRange::Create("Motion_Sens", 0.5f, 0.0f, 1.0f));
     AddParam(ffglqs::ParamRange::Create("Y_Offset", 0.0f, -1.0f, 1.0f));
     if (o.branded) {
-      brandOn = true;
+      brandOn_ = true;
       setBrandKit(kStubBrandKit);
     }
     registerEffect(o.source, o.make3D, o.debrisPreset, o.defaultMask);

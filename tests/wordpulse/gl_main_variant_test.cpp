@@ -28,7 +28,7 @@ constexpr FFGLViewportStruct kViewport{0, 0, kWidth, kHeight};
 class Probe : public WordPulse {
  public:
   explicit Probe(bool whole) : whole_(whole) {}
-  GLuint program() const { return shader.GetGLID(); }
+  GLuint program() const { return shader_.GetGLID(); }
   uint32_t variant() const { return MainVariant(); }
 
  protected:

@@ -339,7 +339,7 @@ TEST_F(GlLogoFrames, ScreenLogoPlacesAndSamplesLevelThree) {
 // An in-process instance, for the word strip's bookkeeping.
 class ProbeWordPulse : public WordPulse {
  public:
-  GLuint program() const { return shader.GetGLID(); }
+  GLuint program() const { return shader_.GetGLID(); }
 };
 
 class GlWordStrip : public ::testing::Test {
