@@ -120,22 +120,29 @@ template <class Base>
 void Branded<Base>::refreshLogo() {
   const ffglqs::Param* logoParam =
       this->GetParam(static_cast<unsigned>(brandParamAt_[static_cast<size_t>(param::Id::Logo)]));
-  const std::string request = (logoParam != nullptr && logoParam->IsText())
-                                  ? kiln::brand::normaliseLogoPath(logoParam->GetText())
-                                  : std::string();
+  static const std::string kNoText;
+  const std::string& text =
+      (logoParam != nullptr && logoParam->IsText()) ? logoParam->GetText() : kNoText;
+  // Normalised only when the text changed, so that a steady frame and the
+  // throttled look make no allocation.
+  const bool changed = text != lastLogoText_;
+  if (changed) {
+    lastLogoText_ = text;
+    lastLogoRequest_ = kiln::brand::normaliseLogoPath(text);
+  }
   const double now = brandSources_.seconds ? brandSources_.seconds() : 0.0;
-  if (request == lastLogoRequest_ && logo_ != nullptr && now < nextLogoCheck_) return;
-  lastLogoRequest_ = request;
+  if (!changed && logo_ != nullptr && now < nextLogoCheck_) return;
   nextLogoCheck_ = now + kiln::brand::kLogoCheckSeconds;
 
-  const kiln::brand::LogoFile file = kiln::brand::resolveLogoFile(
-      request, request.empty() && brandSources_.folders ? brandSources_.folders()
-                                                        : std::vector<std::string>());
-  if (logo_ == nullptr || file.path != lastLogoPath_ || file.stamp != lastLogoStamp_) {
-    lastLogoPath_ = file.path;
-    lastLogoStamp_ = file.stamp;
+  // The family folders never change once known: asked again only while
+  // there are none.
+  if (logoFolders_.empty() && brandSources_.folders) logoFolders_ = brandSources_.folders();
+  kiln::brand::resolveLogoFile(lastLogoRequest_, logoFolders_, logoFile_);
+  if (logo_ == nullptr || logoFile_.path != lastLogoPath_ || logoFile_.stamp != lastLogoStamp_) {
+    lastLogoPath_ = logoFile_.path;
+    lastLogoStamp_ = logoFile_.stamp;
     kiln::brand::releaseLogo(logo_);
-    logo_ = kiln::brand::acquireLogo(file.path, file.stamp);
+    logo_ = kiln::brand::acquireLogo(logoFile_.path, logoFile_.stamp);
   }
   hasLogo_ = logo_->loaded;
   logoAspect_ = logo_->aspect;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "brand/brand_params.h"
+#include "brand/logo_files.h"
 #include "framework/fx_base.h"
 #include "text/text_strip.h"
 
@@ -111,7 +112,10 @@ class Branded : public Base {
   bool hasLogo_ = false;                      // the logo picture was decoded
   float logoAspect_ = 1.0f;                   // its width / height
   int32_t logoTexHeight_ = 1;                 // its texture height in texels
-  std::string lastLogoRequest_;               // normalised "Logo" at the last check
+  std::string lastLogoText_;                  // "Logo" as set, at the last check
+  std::string lastLogoRequest_;               // that text normalised
+  std::vector<std::string> logoFolders_;      // the family folders, once known
+  kiln::brand::LogoFile logoFile_;            // the file found at the last check
   std::string lastLogoPath_;                  // file chosen at the last check
   int64_t lastLogoStamp_ = -1;                // stamp of that file (-1 matches none)
   double nextLogoCheck_ = 0.0;                // monotonic seconds

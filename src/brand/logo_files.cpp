@@ -28,20 +28,35 @@ std::string fileSystemPath(const std::string& narrow) {
 
 int64_t fileStamp(const std::string& path) {
   if (path.empty()) return 0;
-  const auto status = platform::fileStatus(fileSystemPath(path));
+  // A UTF-8 path is used as it is (no copy); others go through the code page.
+  const auto status = platform::isValidUtf8(path) ? platform::fileStatus(path)
+                                                  : platform::fileStatus(fileSystemPath(path));
   if (!status) return 0;
   return status->modified * 1000003 + static_cast<int64_t>(status->size) + 1;
 }
 
-LogoFile resolveLogoFile(const std::string& request, const std::vector<std::string>& folders) {
-  if (!request.empty()) return {request, fileStamp(request)};
+void resolveLogoFile(const std::string& request, const std::vector<std::string>& folders,
+                     LogoFile& out) {
+  if (!request.empty()) {
+    out.path.assign(request);
+    out.stamp = fileStamp(request);
+    return;
+  }
   for (const std::string& folder : folders) {
     for (const char* name : kDefaultLogoNames) {
-      std::string path = folder + name;
-      if (const int64_t stamp = fileStamp(path)) return {std::move(path), stamp};
+      out.path.assign(folder).append(name);
+      out.stamp = fileStamp(out.path);
+      if (out.stamp != 0) return;
     }
   }
-  return {};
+  out.path.clear();
+  out.stamp = 0;
+}
+
+LogoFile resolveLogoFile(const std::string& request, const std::vector<std::string>& folders) {
+  LogoFile file;
+  resolveLogoFile(request, folders, file);
+  return file;
 }
 
 }  // namespace kiln::brand

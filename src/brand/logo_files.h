@@ -38,5 +38,9 @@ struct LogoFile {
 // folder + default name whose stamp is non-zero, folders in order and names
 // in order inside each folder.
 LogoFile resolveLogoFile(const std::string& request, const std::vector<std::string>& folders);
+// The same into `out`, reusing its storage: a repeated look at the same
+// folders makes no allocation once the path has grown to its longest.
+void resolveLogoFile(const std::string& request, const std::vector<std::string>& folders,
+                     LogoFile& out);
 
 }  // namespace kiln::brand

@@ -20,19 +20,20 @@ PerfSwitchState PerfSwitch::poll(double now) {
   return state_;
 }
 
-PerfSwitchState PerfSwitch::evaluate() const {
+PerfSwitchState PerfSwitch::evaluate() {
+  std::lock_guard<std::mutex> look(lookMutex_);
   PerfSwitchState state;
   state.on = sources_.forced && sources_.forced();
-  const std::vector<std::string> folders =
-      sources_.familyFolders ? sources_.familyFolders() : std::vector<std::string>{};
-  for (const std::string& folder : folders) {
-    if (platform::fileStatus(folder + "perf_on")) {
+  if (folders_.empty() && sources_.familyFolders) folders_ = sources_.familyFolders();
+  for (const std::string& folder : folders_) {
+    probe_.assign(folder).append("perf_on");
+    if (platform::fileStatus(probe_)) {
       state.on = true;
       state.folder = folder;
       return state;
     }
   }
-  if (state.on && !folders.empty()) state.folder = folders.front();
+  if (state.on && !folders_.empty()) state.folder = folders_.front();
   return state;
 }
 

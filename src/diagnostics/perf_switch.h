@@ -36,7 +36,7 @@ class PerfSwitch {
   PerfSwitchState poll(double now);
 
  private:
-  PerfSwitchState evaluate() const;
+  PerfSwitchState evaluate();
 
   Sources sources_;
   // Instances may run on several host threads; the lock covers the three
@@ -44,6 +44,11 @@ class PerfSwitch {
   std::mutex mutex_;
   PerfSwitchState state_;
   double nextCheck_ = 0.0;
+  // One look at a time, with its own storage kept from look to look, so that
+  // a look that finds the log off makes no allocation.
+  std::mutex lookMutex_;
+  std::vector<std::string> folders_;  // the family folders, asked again while there are none
+  std::string probe_;                 // folder + "perf_on"
 };
 
 // The process-wide switch: the real family folders and environment.

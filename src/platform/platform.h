@@ -46,6 +46,8 @@ std::string narrow(const std::wstring& wide);
 // surrogates and code points above U+10FFFF are invalid). Lets a caller try
 // UTF-8 first and fall back to the local code page.
 std::optional<std::wstring> widenStrict(const std::string& utf8);
+// Whether widenStrict would succeed, without converting (no allocation).
+bool isValidUtf8(const std::string& text);
 
 // Local code page (ANSI on Windows, UTF-8 on Linux) to wide; empty when the
 // conversion fails.

@@ -222,6 +222,12 @@ std::wstring widen(const std::string& utf8) {
   return out;
 }
 
+bool isValidUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();)
+    if (!decodeUtf8(text, i)) return false;
+  return true;
+}
+
 std::optional<std::wstring> widenStrict(const std::string& utf8) {
   std::wstring out;
   out.reserve(utf8.size());

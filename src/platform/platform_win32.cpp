@@ -167,6 +167,14 @@ std::wstring widen(const std::string& utf8) {
   return convertToWide(utf8, CP_UTF8, 0, ok);
 }
 
+bool isValidUtf8(const std::string& text) {
+  if (text.empty()) return true;
+  if (text.size() > static_cast<size_t>(INT_MAX)) return false;
+  // Counting only: no output buffer.
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                             static_cast<int>(text.size()), nullptr, 0) > 0;
+}
+
 std::optional<std::wstring> widenStrict(const std::string& utf8) {
   bool ok = false;
   std::wstring out = convertToWide(utf8, CP_UTF8, MB_ERR_INVALID_CHARS, ok);

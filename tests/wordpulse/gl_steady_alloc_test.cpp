@@ -7,8 +7,8 @@
 // which compile and cache pipeline variants on their own schedule) are not
 // ours to control and are left out. The plugin's throttled file-system looks
 // (the logo file every 2 s, the performance switch every 3 s) are counted
-// apart: a frame on llvmpipe takes about a second, so they fall into the
-// counted frames, and they build paths. Calls of malloc made directly are
+// apart, so that a failure says which kind allocated: a frame on llvmpipe
+// takes about a second, so they fall into the counted frames. Calls of malloc made directly are
 // not counted: the plugin's frame path makes none of its own.
 #include <dlfcn.h>
 #include <elf.h>
@@ -24,6 +24,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -188,6 +189,10 @@ class SteadyFrames : public ::testing::Test {
     FFGLTextureStruct* inputs[1] = {&texture};
     ProcessOpenGLStruct record{1, inputs, output.id()};
     for (int n = 0; n < kWarmUp + kSteady; ++n) {
+      // The last counted frame comes after both throttled looks are due
+      // again (logo every 2 s, performance switch every 3 s), so that they
+      // run while allocations are counted.
+      if (n == kWarmUp + kSteady - 1) std::this_thread::sleep_for(std::chrono::milliseconds(3100));
       output.bind();
       instance->setTime(10.0 + n / 60.0);
       ours = 0;
@@ -230,7 +235,8 @@ TEST_F(SteadyFrames, MakeNoHeapAllocation) {
     SCOPED_TRACE(c.look);
     long looks = 0;
     const std::vector<long> counts = steadyCounts(c.settings, looks);
-    EXPECT_EQ(counts, std::vector<long>(4, 0)) << looks << " in throttled looks";
+    EXPECT_EQ(counts, std::vector<long>(4, 0));
+    EXPECT_EQ(looks, 0) << "allocations in the throttled looks";
   }
 }
 
