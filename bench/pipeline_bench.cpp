@@ -42,7 +42,7 @@ const char* const kShowInput =
 // The whole pipeline around an effect that shows its input. With staging on,
 // the hooks wait for the GPU and note the time: the end of the field stages
 // (fieldsReady), the start and the end of the main draw.
-class PipelineEffect : public FXBase {
+class PipelineEffect : public kiln::framework::FXBase {
  public:
   PipelineEffect() { registerEffect(kShowInput, true, 0, 0); }
   void set(const char* name, float value) { GetParam(std::string(name))->SetFloat(value); }

@@ -21,7 +21,7 @@ enum class ProbeLook {
   kLetter,  // a striped green ring behind the input, both at the shifted position
 };
 
-class ProbeEffect : public FXBase {
+class ProbeEffect : public framework::FXBase {
  public:
   explicit ProbeEffect(ProbeLook look);
   void set(const char* name, float value);

@@ -105,7 +105,7 @@ void drawPanel(Image& out, int left, int pw, int ph, const std::vector<float>& v
 // without the generic inertia shift, which has no body spring; the panels
 // then show the per-texel spring of the physics field, as the wrapper used
 // before the body spring existed.
-bool bodySpringState(const FXBase& fx, float state[8]) {
+bool bodySpringState(const kiln::framework::FXBase& fx, float state[8]) {
   const ffglex::FFGLFBO& t = fx.bodySpringPass().latest();
   if (!t.IsValid()) return false;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, t.GetGLID());

@@ -37,6 +37,8 @@ std::vector<std::string> kiln::brand::fontOptionLabels() {
   return labels;
 }
 
+namespace kiln::brand {
+
 template <class Base>
 Branded<Base>::~Branded() = default;
 
@@ -228,4 +230,6 @@ void Branded<Base>::unbindBrand() {
   glActiveTexture(unit::texture(ffglex::kRestingUnit));
 }
 
-template class Branded<FXBase>;
+template class Branded<kiln::framework::FXBase>;
+
+}  // namespace kiln::brand

@@ -46,8 +46,6 @@ inline constexpr double kLogoCheckSeconds = 2.0;
 // Entries of a "Font" option: the font catalogue's labels, in its order.
 std::vector<std::string> fontOptionLabels();
 
-}  // namespace kiln::brand
-
 template <class Base>
 class Branded : public Base {
  public:
@@ -121,4 +119,6 @@ class Branded : public Base {
   double nextLogoCheck_ = 0.0;                // monotonic seconds
 };
 
-extern template class Branded<FXBase>;
+extern template class Branded<kiln::framework::FXBase>;
+
+}  // namespace kiln::brand

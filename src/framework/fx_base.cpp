@@ -11,9 +11,7 @@
 #include "framework/main_pass_units.h"
 #include "framework/shader_assembly.h"
 
-namespace fw = kiln::framework;
-namespace param = kiln::framework::param;
-namespace unit = kiln::framework::unit;
+namespace kiln::framework {
 
 namespace {
 
@@ -66,13 +64,13 @@ void FXBase::registerEffect(const std::string& source, bool make3D, int preset, 
 
   for (const auto& p : GetParams()) p->SetDisplayName(displayNameOf(p->GetName()));
 
-  fw::EffectSwitches switches;
+  EffectSwitches switches;
   switches.genericInertia = genericInertia_;
   switches.make3D = make3D;
   switches.motionReveal = motionOwned_;
   switches.brand = brandOn_;
-  SetFragmentShader(fw::assembleEffectCode(
-      source, switches, fw::SharedLibrary{kiln::fields::commonLibrary(), brandKit_}));
+  SetFragmentShader(assembleEffectCode(source, switches,
+                                       SharedLibrary{kiln::fields::commonLibrary(), brandKit_}));
 }
 
 // ---- frame pipeline ----
@@ -385,3 +383,5 @@ void FXBase::Clean() {
   debrisSource_.release();
   marks_.release();
 }
+
+}  // namespace kiln::framework

@@ -24,6 +24,8 @@
 #include "framework/framework_params.h"
 #include "framework/target_pool.h"
 
+namespace kiln::framework {
+
 class FXBase : public ffglqs::Effect {
  public:
   FXBase();
@@ -126,3 +128,5 @@ class FXBase : public ffglqs::Effect {
   uint64_t beatInfoSeen_ = 0;  // the host's beat information count at the last frame
   kiln::diagnostics::FrameMarks marks_{ffgl::RegisteredDisplayName()};
 };
+
+}  // namespace kiln::framework

@@ -46,7 +46,7 @@ void WordPulse::Clean() {
   pendingPager_ = LyricPager();
   onScreen_ = false;
   tableStamp_ = 0;  // a new program gets every table again
-  Branded<FXBase>::Clean();
+  brand::Branded<framework::FXBase>::Clean();
 }
 
 LogoState WordPulse::logoState() const {

@@ -17,7 +17,7 @@
 
 namespace kiln::wordpulse {
 
-class WordPulse : public Branded<FXBase> {
+class WordPulse : public brand::Branded<framework::FXBase> {
  public:
   WordPulse();
   ~WordPulse() override;

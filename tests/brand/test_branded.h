@@ -22,7 +22,7 @@ struct BrandedOptions {
   std::vector<std::string> ownTexts;    // text parameters the effect declares
 };
 
-class TestBranded : public Branded<FXBase> {
+class TestBranded : public Branded<kiln::framework::FXBase> {
  public:
   explicit TestBranded(const BrandedOptions& o = {}) {
     for (const std::string& name : o.ownTexts) AddParam(ffglqs::ParamText::Create(name, ""));
@@ -41,20 +41,20 @@ class TestBranded : public Branded<FXBase> {
   void setText(const std::string& name, const std::string& text) {
     GetParam(name)->SetText(text.c_str());
   }
-  using Branded<FXBase>::bindBrand;
-  using Branded<FXBase>::brandSources_;
-  using Branded<FXBase>::brandTextTexture_;
-  using Branded<FXBase>::Clean;
-  using Branded<FXBase>::logo_;
-  using Branded<FXBase>::logoTexHeight_;
-  using Branded<FXBase>::refreshLogo;
-  using Branded<FXBase>::unbindBrand;
-  using Branded<FXBase>::hasLogo_;
-  using Branded<FXBase>::lastLogoPath_;
-  using Branded<FXBase>::lastLogoRequest_;
-  using Branded<FXBase>::lastLogoStamp_;
-  using Branded<FXBase>::logoAspect_;
-  using Branded<FXBase>::nextLogoCheck_;
+  using Branded<kiln::framework::FXBase>::bindBrand;
+  using Branded<kiln::framework::FXBase>::brandSources_;
+  using Branded<kiln::framework::FXBase>::brandTextTexture_;
+  using Branded<kiln::framework::FXBase>::Clean;
+  using Branded<kiln::framework::FXBase>::logo_;
+  using Branded<kiln::framework::FXBase>::logoTexHeight_;
+  using Branded<kiln::framework::FXBase>::refreshLogo;
+  using Branded<kiln::framework::FXBase>::unbindBrand;
+  using Branded<kiln::framework::FXBase>::hasLogo_;
+  using Branded<kiln::framework::FXBase>::lastLogoPath_;
+  using Branded<kiln::framework::FXBase>::lastLogoRequest_;
+  using Branded<kiln::framework::FXBase>::lastLogoStamp_;
+  using Branded<kiln::framework::FXBase>::logoAspect_;
+  using Branded<kiln::framework::FXBase>::nextLogoCheck_;
 };
 
 }  // namespace kiln::brand::testing

@@ -331,7 +331,7 @@ TEST(GlFieldHistory, NonFiniteTexelsAreDroppedAndThePictureRecovers) {
 
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  const FXBase& fx = hurt.fx;
+  const kiln::framework::FXBase& fx = hurt.fx;
   poke(fx.maskFieldPass().latest(), 240, 80, nan);
   poke(fx.motionFieldPass().latest(), 240, 80, inf);
   poke(fx.physicsFieldPass().latest(), 240, 60, nan);

@@ -28,7 +28,8 @@ using kiln::testing::Texel;
 
 // A test effect with a chosen source that records the framework hooks and
 // can act just before the draw (with the main program in use and every unit
-// bound).
+// bound). It draws with the whole main program, so that every sampler and
+// uniform of the framework is in it whatever the values.
 class FieldProbe : public TestEffect {
  public:
   explicit FieldProbe(const TestEffectOptions& o) : TestEffect(o) {}
@@ -39,6 +40,7 @@ class FieldProbe : public TestEffect {
   std::function<void(FieldProbe&)> atDraw;
 
  protected:
+  uint32_t MainVariant() const override { return 0; }
   void fieldsReady() override { calls.push_back("fieldsReady"); }
   void bindBrand(GLuint) override { calls.push_back("bindBrand"); }
   void beforeDraw() override {

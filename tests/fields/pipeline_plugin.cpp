@@ -7,7 +7,7 @@
 
 namespace {
 
-class PipelinePlugin : public FXBase {
+class PipelinePlugin : public kiln::framework::FXBase {
  public:
   PipelinePlugin() {
     registerEffect("\nvoid main()\n{\n    fragColor = safePM(texture(inputTexture, i_uv));\n}\n",

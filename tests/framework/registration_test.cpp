@@ -14,7 +14,7 @@ namespace {
 using kiln::testing::TestEffect;
 using kiln::testing::TestEffectOptions;
 
-std::vector<std::string> paramNames(const FXBase& fx) {
+std::vector<std::string> paramNames(const kiln::framework::FXBase& fx) {
   std::vector<std::string> names;
   for (const auto& p : fx.GetParams()) names.push_back(p->GetName());
   return names;
@@ -24,7 +24,7 @@ bool hasLine(const std::string& code, const std::string& line) {
   return code.find(line + "\n") != std::string::npos;
 }
 
-float defaultOf(const FXBase& fx, const char* name) {
+float defaultOf(const kiln::framework::FXBase& fx, const char* name) {
   auto p = fx.GetParam(std::string(name));
   EXPECT_NE(p, nullptr) << name;
   return p ? p->GetDefault() : -1.0f;

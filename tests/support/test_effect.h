@@ -22,7 +22,7 @@ struct TestEffectOptions {
 inline const char* const kStubBrandKit =
     "\n// brand stand-in\nvec4 brandScreen(vec4 c, vec2 uv) { return c; }\n";
 
-class TestEffect : public FXBase {
+class TestEffect : public kiln::framework::FXBase {
  public:
   explicit TestEffect(const TestEffectOptions& o = {}) {
     if (o.declaresMotionSens) AddParam(ffglqs::ParamRange::Create("Motion_Sens", 0.5f, 0.0f, 1.0f));
