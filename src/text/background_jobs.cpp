@@ -1,8 +1,9 @@
 #include "text/background_jobs.h"
 
 #include <condition_variable>
-#include <deque>
+#include <list>
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include "platform/background_thread.h"
@@ -14,14 +15,17 @@ namespace {
 struct JobQueue {
   std::mutex mutex;
   std::condition_variable idle;
-  std::deque<std::function<void()>> jobs;
+  std::list<std::function<void()>> jobs;  // an empty list holds no heap memory
   bool threadRunning = false;
   bool jobRunning = false;
 };
 
-// Never destroyed: a detached thread may still be leaving it at exit.
+// Never destroyed: a thread let go at process exit may still be leaving it.
+// In static storage, not on the heap, so that unloading the library with the
+// queue empty (FF_DEINITIALISE waits for the thread) leaves nothing behind.
 JobQueue& queue() {
-  static JobQueue* const q = new JobQueue;
+  alignas(JobQueue) static unsigned char storage[sizeof(JobQueue)];
+  static JobQueue* const q = new (storage) JobQueue;
   return *q;
 }
 
