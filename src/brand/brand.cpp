@@ -60,20 +60,20 @@ void Branded<Base>::registerBrandParams(const char* textParamName, const char* d
     this->AddParam(ParamText::Create(brandTextParam_, defaultText != nullptr ? defaultText : ""));
   }
 
-  const ffglqs::ParamSpec& fontSpec = param::spec(param::Id::Font);
-  if (withFont && this->FindParamIndex(fontSpec.name) < 0) {
+  const ffglqs::ParamRow& fontRow = param::row(param::Id::Font);
+  if (withFont && this->FindParamIndex(fontRow.name) < 0) {
     std::vector<std::string> labels = kiln::brand::fontOptionLabels();
     const int fontDefault = kiln::brand::brandFontDefault(defaultFont, labels.size());
-    auto font = ffglqs::MakeOption(fontSpec, std::move(labels), fontDefault);
+    auto font = ffglqs::MakeOption(fontRow, std::move(labels), fontDefault);
     if (!textSources_.empty()) font->SetGroup(param::kTextGroup);
     this->AddParam(std::move(font));
   }
 
   for (size_t i = static_cast<size_t>(param::Id::Logo); i < std::size(param::kTable); ++i) {
-    const ffglqs::ParamSpec& spec = param::kTable[i];
+    const ffglqs::ParamRow& row = param::kTable[i];
     this->AddParam(i == static_cast<size_t>(param::Id::LogoPlace)
-                       ? ffglqs::MakeOption(spec, spec.labels.strings(), defaultPlacement)
-                       : ffglqs::MakeParam(spec));
+                       ? ffglqs::MakeOption(row, row.labels.strings(), defaultPlacement)
+                       : ffglqs::MakeParam(row));
   }
   brandParamAt_ = this->FindParamIndices(param::kTable);
 }
@@ -81,7 +81,7 @@ void Branded<Base>::registerBrandParams(const char* textParamName, const char* d
 template <class Base>
 float Branded<Base>::brandValue(kiln::brand::param::Id id) const {
   return this->GetUsableValueAt(brandParamAt_[static_cast<size_t>(id)],
-                                kiln::brand::param::spec(id).defaultValue);
+                                kiln::brand::param::row(id).defaultValue);
 }
 
 template <class Base>

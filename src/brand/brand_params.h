@@ -43,17 +43,17 @@ enum class Id { Font, Logo, LogoPlace, LogoSize, LogoX, LogoY, LogoOpacity, Coun
 // own; its entries are the font catalogue's and its default entry, like the
 // default of "Logo_Place", is the effect's choice at registration. The
 // defaults given here are the readings when the parameter is absent.
-inline constexpr ffglqs::ParamSpec kTable[] = {
-    ffglqs::OptionSpec(kFont, {}, 0),
-    ffglqs::FileSpec(kLogo, kLogoExtensions, kLogoGroup),
-    ffglqs::OptionSpec(kLogoPlace, kLogoPlaceLabels, kPlaceOff, kLogoGroup),
-    ffglqs::RangeSpec(kLogoSize, 1.0f, 0.1f, 4.0f, kLogoGroup),
-    ffglqs::RangeSpec(kLogoX, 0.0f, -0.5f, 0.5f, kLogoGroup),
-    ffglqs::RangeSpec(kLogoY, 0.0f, -0.5f, 0.5f, kLogoGroup),
-    ffglqs::RangeSpec(kLogoOpacity, 1.0f, 0.0f, 1.0f, kLogoGroup),
+inline constexpr ffglqs::ParamRow kTable[] = {
+    ffglqs::OptionRow(kFont, {}, 0),
+    ffglqs::FileRow(kLogo, kLogoExtensions, kLogoGroup),
+    ffglqs::OptionRow(kLogoPlace, kLogoPlaceLabels, kPlaceOff, kLogoGroup),
+    ffglqs::RangeRow(kLogoSize, 1.0f, 0.1f, 4.0f, kLogoGroup),
+    ffglqs::RangeRow(kLogoX, 0.0f, -0.5f, 0.5f, kLogoGroup),
+    ffglqs::RangeRow(kLogoY, 0.0f, -0.5f, 0.5f, kLogoGroup),
+    ffglqs::RangeRow(kLogoOpacity, 1.0f, 0.0f, 1.0f, kLogoGroup),
 };
 static_assert(std::size(kTable) == static_cast<size_t>(Id::Count));
 
-constexpr const ffglqs::ParamSpec& spec(Id id) { return kTable[static_cast<size_t>(id)]; }
+constexpr const ffglqs::ParamRow& row(Id id) { return kTable[static_cast<size_t>(id)]; }
 
 }  // namespace kiln::brand::param

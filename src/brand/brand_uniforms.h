@@ -21,11 +21,11 @@ std::array<float, 4> brandRowEntry(int row, float width);
 // missing ones).
 struct LogoSettings {
   // "Logo_Place", rounded half away from zero
-  float place = param::spec(param::Id::LogoPlace).defaultValue;
-  float size = param::spec(param::Id::LogoSize).defaultValue;
-  float x = param::spec(param::Id::LogoX).defaultValue;
-  float y = param::spec(param::Id::LogoY).defaultValue;
-  float opacity = param::spec(param::Id::LogoOpacity).defaultValue;
+  float place = param::row(param::Id::LogoPlace).defaultValue;
+  float size = param::row(param::Id::LogoSize).defaultValue;
+  float x = param::row(param::Id::LogoX).defaultValue;
+  float y = param::row(param::Id::LogoY).defaultValue;
+  float opacity = param::row(param::Id::LogoOpacity).defaultValue;
 };
 
 // brandLogoInfo: loaded flag, aspect, placement, opacity.

@@ -2,31 +2,31 @@
 
 namespace ffglqs {
 
-std::shared_ptr<Param> MakeParam(const ParamSpec& spec) {
+std::shared_ptr<Param> MakeParam(const ParamRow& row) {
   std::shared_ptr<Param> param;
-  switch (spec.kind) {
-    case ParamSpec::Kind::kRange:
-      param = ParamRange::Create(spec.name, spec.defaultValue, spec.min, spec.max);
+  switch (row.kind) {
+    case ParamRow::Kind::kRange:
+      param = ParamRange::Create(row.name, row.defaultValue, row.min, row.max);
       break;
-    case ParamSpec::Kind::kOption:
-      param = ParamOption::Create(spec.name, spec.labels.strings(),
-                                  static_cast<int>(spec.defaultValue));
+    case ParamRow::Kind::kOption:
+      param =
+          ParamOption::Create(row.name, row.labels.strings(), static_cast<int>(row.defaultValue));
       break;
-    case ParamSpec::Kind::kText:
-      param = ParamText::Create(spec.name, spec.defaultText);
+    case ParamRow::Kind::kText:
+      param = ParamText::Create(row.name, row.defaultText);
       break;
-    case ParamSpec::Kind::kFile:
-      param = ParamFile::Create(spec.name, spec.labels.strings());
+    case ParamRow::Kind::kFile:
+      param = ParamFile::Create(row.name, row.labels.strings());
       break;
   }
-  param->SetGroup(spec.group);
+  param->SetGroup(row.group);
   return param;
 }
 
-std::shared_ptr<Param> MakeOption(const ParamSpec& spec, std::vector<std::string> labels,
+std::shared_ptr<Param> MakeOption(const ParamRow& row, std::vector<std::string> labels,
                                   int defaultEntry) {
-  auto param = ParamOption::Create(spec.name, std::move(labels), defaultEntry);
-  param->SetGroup(spec.group);
+  auto param = ParamOption::Create(row.name, std::move(labels), defaultEntry);
+  param->SetGroup(row.group);
   return param;
 }
 

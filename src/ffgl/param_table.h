@@ -26,7 +26,7 @@ struct TextList {
   std::vector<std::string> strings() const { return {items, items + count}; }
 };
 
-struct ParamSpec {
+struct ParamRow {
   enum class Kind { kRange, kOption, kText, kFile };
 
   Kind kind = Kind::kRange;
@@ -39,10 +39,10 @@ struct ParamSpec {
   const char* group = "";
 };
 
-constexpr ParamSpec RangeSpec(const char* name, float defaultValue, float min, float max,
-                              const char* group = "") {
-  ParamSpec s;
-  s.kind = ParamSpec::Kind::kRange;
+constexpr ParamRow RangeRow(const char* name, float defaultValue, float min, float max,
+                            const char* group = "") {
+  ParamRow s;
+  s.kind = ParamRow::Kind::kRange;
   s.name = name;
   s.defaultValue = defaultValue;
   s.min = min;
@@ -53,10 +53,10 @@ constexpr ParamSpec RangeSpec(const char* name, float defaultValue, float min, f
 
 // An option whose entries are known only at run time (such as the font
 // list) leaves `labels` empty and is made with MakeOption.
-constexpr ParamSpec OptionSpec(const char* name, TextList labels, int defaultEntry,
-                               const char* group = "") {
-  ParamSpec s;
-  s.kind = ParamSpec::Kind::kOption;
+constexpr ParamRow OptionRow(const char* name, TextList labels, int defaultEntry,
+                             const char* group = "") {
+  ParamRow s;
+  s.kind = ParamRow::Kind::kOption;
   s.name = name;
   s.defaultValue = static_cast<float>(defaultEntry);
   s.labels = labels;
@@ -64,18 +64,18 @@ constexpr ParamSpec OptionSpec(const char* name, TextList labels, int defaultEnt
   return s;
 }
 
-constexpr ParamSpec TextSpec(const char* name, const char* defaultText, const char* group = "") {
-  ParamSpec s;
-  s.kind = ParamSpec::Kind::kText;
+constexpr ParamRow TextRow(const char* name, const char* defaultText, const char* group = "") {
+  ParamRow s;
+  s.kind = ParamRow::Kind::kText;
   s.name = name;
   s.defaultText = defaultText;
   s.group = group;
   return s;
 }
 
-constexpr ParamSpec FileSpec(const char* name, TextList extensions, const char* group = "") {
-  ParamSpec s;
-  s.kind = ParamSpec::Kind::kFile;
+constexpr ParamRow FileRow(const char* name, TextList extensions, const char* group = "") {
+  ParamRow s;
+  s.kind = ParamRow::Kind::kFile;
   s.name = name;
   s.labels = extensions;
   s.group = group;
@@ -83,10 +83,10 @@ constexpr ParamSpec FileSpec(const char* name, TextList extensions, const char* 
 }
 
 // The parameter the entry describes, with its group.
-std::shared_ptr<Param> MakeParam(const ParamSpec& spec);
+std::shared_ptr<Param> MakeParam(const ParamRow& row);
 // An option of the entry with the given entries and default entry in place
 // of the table's (for lists and defaults only known at run time).
-std::shared_ptr<Param> MakeOption(const ParamSpec& spec, std::vector<std::string> labels,
+std::shared_ptr<Param> MakeOption(const ParamRow& row, std::vector<std::string> labels,
                                   int defaultEntry);
 
 }  // namespace ffglqs

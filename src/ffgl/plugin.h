@@ -46,7 +46,7 @@ class Plugin : public CFFGLPlugin {
   // resolve it once, after registration, and read by position.
   int FindParamIndex(const char* name) const;
   template <size_t N>
-  std::array<int, N> FindParamIndices(const ParamSpec (&table)[N]) const {
+  std::array<int, N> FindParamIndices(const ParamRow (&table)[N]) const {
     std::array<int, N> at{};
     for (size_t i = 0; i < N; ++i) at[i] = FindParamIndex(table[i].name);
     return at;

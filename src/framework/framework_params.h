@@ -74,25 +74,25 @@ enum class Id {
 
 // "Scope" and "Mask_Source" give the defaults of the default mask setting 0;
 // registration changes them for the other settings.
-inline constexpr ffglqs::ParamSpec kTable[] = {
-    ffglqs::OptionSpec(kMotionMode, kMotionModeLabels, kNoMotion),
-    ffglqs::RangeSpec(kMotion, 1.0f, 0.0f, 1.0f),
-    ffglqs::RangeSpec(kMotionSens, fields::kDefaultMotionSens, 0.0f, 1.0f),
-    ffglqs::RangeSpec(kMotionDecay, fields::kDefaultMotionDecay, 0.0f, 0.99f),
-    ffglqs::RangeSpec(kStudio3D, 0.0f, 0.0f, 1.0f),
-    ffglqs::RangeSpec(kDebris, debris::kDefaultAmount, 0.0f, 1.0f),
-    ffglqs::RangeSpec(kCollide, debris::kDefaultCollide, 0.0f, 1.0f),
-    ffglqs::RangeSpec(kGround, debris::kDefaultGround, 0.0f, 1.0f),
-    ffglqs::OptionSpec(kMaterial, kMaterialLabels, kMaterialNone),
-    ffglqs::RangeSpec(kEdgeSmooth, fields::kDefaultEdgeSmooth, 0.0f, 1.0f),
-    ffglqs::RangeSpec(kInertia, debris::kDefaultInertia, 0.0f, 2.0f),
-    ffglqs::OptionSpec(kScope, kScopeLabels, kScopePerson),
-    ffglqs::OptionSpec(kMaskSource, kMaskSourceLabels, kMaskAlpha),
-    ffglqs::RangeSpec(kLumaKey, fields::kDefaultLumaKey, 0.0f, 1.0f),
-    ffglqs::OptionSpec(kRenderScale, kRenderScaleLabels, kScaleAuto),
+inline constexpr ffglqs::ParamRow kTable[] = {
+    ffglqs::OptionRow(kMotionMode, kMotionModeLabels, kNoMotion),
+    ffglqs::RangeRow(kMotion, 1.0f, 0.0f, 1.0f),
+    ffglqs::RangeRow(kMotionSens, fields::kDefaultMotionSens, 0.0f, 1.0f),
+    ffglqs::RangeRow(kMotionDecay, fields::kDefaultMotionDecay, 0.0f, 0.99f),
+    ffglqs::RangeRow(kStudio3D, 0.0f, 0.0f, 1.0f),
+    ffglqs::RangeRow(kDebris, debris::kDefaultAmount, 0.0f, 1.0f),
+    ffglqs::RangeRow(kCollide, debris::kDefaultCollide, 0.0f, 1.0f),
+    ffglqs::RangeRow(kGround, debris::kDefaultGround, 0.0f, 1.0f),
+    ffglqs::OptionRow(kMaterial, kMaterialLabels, kMaterialNone),
+    ffglqs::RangeRow(kEdgeSmooth, fields::kDefaultEdgeSmooth, 0.0f, 1.0f),
+    ffglqs::RangeRow(kInertia, debris::kDefaultInertia, 0.0f, 2.0f),
+    ffglqs::OptionRow(kScope, kScopeLabels, kScopePerson),
+    ffglqs::OptionRow(kMaskSource, kMaskSourceLabels, kMaskAlpha),
+    ffglqs::RangeRow(kLumaKey, fields::kDefaultLumaKey, 0.0f, 1.0f),
+    ffglqs::OptionRow(kRenderScale, kRenderScaleLabels, kScaleAuto),
 };
 static_assert(std::size(kTable) == static_cast<size_t>(Id::Count));
 
-constexpr const ffglqs::ParamSpec& spec(Id id) { return kTable[static_cast<size_t>(id)]; }
+constexpr const ffglqs::ParamRow& row(Id id) { return kTable[static_cast<size_t>(id)]; }
 
 }  // namespace kiln::framework::param

@@ -43,22 +43,22 @@ void FXBase::registerEffect(const std::string& source, bool make3D, int preset, 
   if (motionOwned_) {
     for (param::Id id :
          {param::Id::MotionMode, param::Id::Motion, param::Id::MotionSens, param::Id::MotionDecay})
-      AddParam(ffglqs::MakeParam(param::spec(id)));
+      AddParam(ffglqs::MakeParam(param::row(id)));
   }
 
   genericInertia_ = !readsInertiaItself(source);
 
-  if (make3D) AddParam(ffglqs::MakeParam(param::spec(param::Id::Studio3D)));
+  if (make3D) AddParam(ffglqs::MakeParam(param::row(param::Id::Studio3D)));
 
   // The table's "Scope" and "Mask_Source" defaults are those of setting 0.
   if (defaultMask < 0 || defaultMask > 2) defaultMask = 0;
   for (size_t i = static_cast<size_t>(param::Id::Debris); i < std::size(param::kTable); ++i) {
-    ffglqs::ParamSpec spec = param::kTable[i];
+    ffglqs::ParamRow row = param::kTable[i];
     if (defaultMask == 2 && i == static_cast<size_t>(param::Id::Scope))
-      spec.defaultValue = static_cast<float>(param::kScopeFullFrame);
+      row.defaultValue = static_cast<float>(param::kScopeFullFrame);
     if (defaultMask == 1 && i == static_cast<size_t>(param::Id::MaskSource))
-      spec.defaultValue = static_cast<float>(param::kMaskLumaKey);
-    AddParam(ffglqs::MakeParam(spec));
+      row.defaultValue = static_cast<float>(param::kMaskLumaKey);
+    AddParam(ffglqs::MakeParam(row));
   }
   paramAt_ = FindParamIndices(param::kTable);
 
@@ -101,8 +101,8 @@ struct FXBase::FrameSettings {
   float edgeSmooth = 0.0f;
   bool scopePerson = true;
   bool revealWish = false;
-  float motionSens = param::spec(param::Id::MotionSens).defaultValue;
-  float motionDecay = param::spec(param::Id::MotionDecay).defaultValue;
+  float motionSens = param::row(param::Id::MotionSens).defaultValue;
+  float motionDecay = param::row(param::Id::MotionDecay).defaultValue;
   float inertia = 0.0f;
   bool debrisWish = false;
   int renderScaleEntry = param::kScaleAuto;
@@ -113,7 +113,7 @@ struct FXBase::FrameSettings {
 };
 
 float FXBase::paramValue(param::Id id) const {
-  return GetUsableValueAt(paramAt_[static_cast<size_t>(id)], param::spec(id).defaultValue);
+  return GetUsableValueAt(paramAt_[static_cast<size_t>(id)], param::row(id).defaultValue);
 }
 
 FXBase::FrameSettings FXBase::readSettings() const {

@@ -18,15 +18,15 @@
 namespace kiln::wordpulse {
 
 WordPulse::WordPulse() {
-  for (const ffglqs::ParamSpec& spec : param::kTable) {
-    if (&spec != &param::spec(param::Id::Font)) {
-      AddParam(ffglqs::MakeParam(spec));
+  for (const ffglqs::ParamRow& row : param::kTable) {
+    if (&row != &param::row(param::Id::Font)) {
+      AddParam(ffglqs::MakeParam(row));
       continue;
     }
     std::vector<std::string> fontLabels = brand::fontOptionLabels();
-    const int fontDefault = std::min(static_cast<int>(spec.defaultValue),
+    const int fontDefault = std::min(static_cast<int>(row.defaultValue),
                                      std::max(static_cast<int>(fontLabels.size()) - 1, 0));
-    AddParam(ffglqs::MakeOption(spec, std::move(fontLabels), fontDefault));
+    AddParam(ffglqs::MakeOption(row, std::move(fontLabels), fontDefault));
   }
   paramAt_ = FindParamIndices(param::kTable);
 
@@ -35,7 +35,7 @@ WordPulse::WordPulse() {
 }
 
 float WordPulse::paramValue(param::Id id) const {
-  return GetUsableValueAt(paramAt_[static_cast<size_t>(id)], param::spec(id).defaultValue);
+  return GetUsableValueAt(paramAt_[static_cast<size_t>(id)], param::row(id).defaultValue);
 }
 
 WordPulse::~WordPulse() = default;

@@ -48,23 +48,23 @@ enum class Id {
 // "Font" takes its entries from the font catalogue and starts at the first
 // font carried inside the plugin (entry 1), or at the last entry of a
 // shorter list.
-inline constexpr ffglqs::ParamSpec kTable[] = {
-    ffglqs::TextSpec(kText, kDefaultLyric),
-    ffglqs::OptionSpec(kFont, {}, 1),
-    ffglqs::RangeSpec(kBeatsPerWord, 2.0f, 1.0f, 8.0f),
-    ffglqs::RangeSpec(kSize, 1.0f, 0.3f, 1.6f),
-    ffglqs::RangeSpec(kWeight, 1.0f, 0.0f, 1.0f),
-    ffglqs::RangeSpec(kPunch, 0.6f, 0.0f, 1.0f),
-    ffglqs::RangeSpec(kHue, 0.0f, 0.0f, 1.0f),
-    ffglqs::RangeSpec(kSaturation, 1.0f, 0.0f, 1.0f),
-    ffglqs::OptionSpec(kBackground, kBackgroundLabels, kTransparent),
-    ffglqs::RangeSpec(kOutline, 0.8f, 0.0f, 1.0f),
-    ffglqs::RangeSpec(kOffset, 0.012f, 0.0f, 0.05f),
-    ffglqs::RangeSpec(kYOffset, 0.0f, -0.3f, 0.3f),
-    ffglqs::RangeSpec(kMix, 1.0f, 0.0f, 1.0f),
+inline constexpr ffglqs::ParamRow kTable[] = {
+    ffglqs::TextRow(kText, kDefaultLyric),
+    ffglqs::OptionRow(kFont, {}, 1),
+    ffglqs::RangeRow(kBeatsPerWord, 2.0f, 1.0f, 8.0f),
+    ffglqs::RangeRow(kSize, 1.0f, 0.3f, 1.6f),
+    ffglqs::RangeRow(kWeight, 1.0f, 0.0f, 1.0f),
+    ffglqs::RangeRow(kPunch, 0.6f, 0.0f, 1.0f),
+    ffglqs::RangeRow(kHue, 0.0f, 0.0f, 1.0f),
+    ffglqs::RangeRow(kSaturation, 1.0f, 0.0f, 1.0f),
+    ffglqs::OptionRow(kBackground, kBackgroundLabels, kTransparent),
+    ffglqs::RangeRow(kOutline, 0.8f, 0.0f, 1.0f),
+    ffglqs::RangeRow(kOffset, 0.012f, 0.0f, 0.05f),
+    ffglqs::RangeRow(kYOffset, 0.0f, -0.3f, 0.3f),
+    ffglqs::RangeRow(kMix, 1.0f, 0.0f, 1.0f),
 };
 static_assert(std::size(kTable) == static_cast<size_t>(Id::Count));
 
-constexpr const ffglqs::ParamSpec& spec(Id id) { return kTable[static_cast<size_t>(id)]; }
+constexpr const ffglqs::ParamRow& row(Id id) { return kTable[static_cast<size_t>(id)]; }
 
 }  // namespace kiln::wordpulse::param

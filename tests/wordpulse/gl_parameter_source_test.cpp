@@ -16,49 +16,49 @@
 
 namespace {
 
-using ffglqs::ParamSpec;
+using ffglqs::ParamRow;
 using kiln::host::ParameterInfo;
 
-uint32_t typeOf(ParamSpec::Kind kind) {
+uint32_t typeOf(ParamRow::Kind kind) {
   switch (kind) {
-    case ParamSpec::Kind::kRange:
+    case ParamRow::Kind::kRange:
       return FF_TYPE_STANDARD;
-    case ParamSpec::Kind::kOption:
+    case ParamRow::Kind::kOption:
       return FF_TYPE_OPTION;
-    case ParamSpec::Kind::kText:
+    case ParamRow::Kind::kText:
       return FF_TYPE_TEXT;
-    case ParamSpec::Kind::kFile:
+    case ParamRow::Kind::kFile:
       return FF_TYPE_FILE;
   }
   return 0;
 }
 
-void expectOffered(const ParamSpec& spec, const ParameterInfo& got, bool defaultFromTable) {
-  SCOPED_TRACE(spec.name);
-  EXPECT_EQ(got.name, spec.name);
-  EXPECT_EQ(got.type, typeOf(spec.kind));
-  EXPECT_EQ(got.group, spec.group);
-  switch (spec.kind) {
-    case ParamSpec::Kind::kRange:
-      EXPECT_EQ(got.defaultValue, spec.defaultValue);
-      EXPECT_EQ(got.min, spec.min);
-      EXPECT_EQ(got.max, spec.max);
+void expectOffered(const ParamRow& row, const ParameterInfo& got, bool defaultFromTable) {
+  SCOPED_TRACE(row.name);
+  EXPECT_EQ(got.name, row.name);
+  EXPECT_EQ(got.type, typeOf(row.kind));
+  EXPECT_EQ(got.group, row.group);
+  switch (row.kind) {
+    case ParamRow::Kind::kRange:
+      EXPECT_EQ(got.defaultValue, row.defaultValue);
+      EXPECT_EQ(got.min, row.min);
+      EXPECT_EQ(got.max, row.max);
       break;
-    case ParamSpec::Kind::kOption: {
+    case ParamRow::Kind::kOption: {
       if (defaultFromTable) {
-        EXPECT_EQ(got.defaultValue, spec.defaultValue);
+        EXPECT_EQ(got.defaultValue, row.defaultValue);
       }
-      if (spec.labels.count == 0) break;  // entries made at run time
+      if (row.labels.count == 0) break;  // entries made at run time
       std::vector<std::string> labels;
       for (const auto& option : got.options) labels.push_back(option.label);
-      EXPECT_EQ(labels, spec.labels.strings());
+      EXPECT_EQ(labels, row.labels.strings());
       break;
     }
-    case ParamSpec::Kind::kText:
-      EXPECT_EQ(got.defaultText, spec.defaultText);
+    case ParamRow::Kind::kText:
+      EXPECT_EQ(got.defaultText, row.defaultText);
       break;
-    case ParamSpec::Kind::kFile:
-      EXPECT_EQ(got.fileExtensions, spec.labels.strings());
+    case ParamRow::Kind::kFile:
+      EXPECT_EQ(got.fileExtensions, row.labels.strings());
       break;
   }
 }
@@ -74,13 +74,13 @@ TEST(GlParameterTable, HostIsOfferedTheLayersTables) {
   namespace wp = kiln::wordpulse::param;
   namespace br = kiln::brand::param;
   namespace fw = kiln::framework::param;
-  std::vector<std::pair<const ParamSpec*, bool>> offered;
-  for (const ParamSpec& spec : wp::kTable) offered.push_back({&spec, true});
+  std::vector<std::pair<const ParamRow*, bool>> offered;
+  for (const ParamRow& row : wp::kTable) offered.push_back({&row, true});
   // The effect declares its own "Font"; the brand layer adds none.
-  for (const ParamSpec& spec : br::kTable)
-    if (&spec != &br::spec(br::Id::Font))
-      offered.push_back({&spec, &spec != &br::spec(br::Id::LogoPlace)});
-  for (const ParamSpec& spec : fw::kTable) offered.push_back({&spec, true});
+  for (const ParamRow& row : br::kTable)
+    if (&row != &br::row(br::Id::Font))
+      offered.push_back({&row, &row != &br::row(br::Id::LogoPlace)});
+  for (const ParamRow& row : fw::kTable) offered.push_back({&row, true});
 
   ASSERT_EQ(params.size(), offered.size());
   for (size_t i = 0; i < offered.size(); ++i)
