@@ -48,6 +48,7 @@ class FFGLScreenQuad {
   FFGLScreenQuad& operator=(FFGLScreenQuad&& other) noexcept;
 
   bool Initialise();
+  bool IsReady() const { return vao_ != 0; }
   void Draw() const;
   void Release();
 

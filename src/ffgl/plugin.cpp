@@ -162,7 +162,9 @@ FFResult Plugin::DeInitGL() {
 
 FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* pGL) {
   clock_.Update(HostTimeClockEnabled(), hostTime_, platform::wallClockNanos());
-  if (!UseMainVariant(MainVariant())) return FF_FAIL;
+  // Nothing is drawn between a teardown and the next initialise (the quad
+  // is made by InitGL only), even though a variant could be compiled here.
+  if (!quad_.IsReady() || !UseMainVariant(MainVariant())) return FF_FAIL;
   shader_.Use();
   glUniform1f(frameUniforms_.time, clock_.time);
   glUniform1f(frameUniforms_.deltaTime, clock_.deltaTime);

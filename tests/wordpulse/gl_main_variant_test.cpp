@@ -130,6 +130,19 @@ TEST_F(GlMainVariant, TheDefaultLookUsesAProgramWithoutTheUnusedParts) {
   frame(lean, 0.625);
   EXPECT_EQ(lean.variant(), 0u);
   EXPECT_EQ(lean.program(), whole.program());  // one shared program per text
+
+  // After the GL teardown no variant is compiled, not even one other than
+  // the last: frames fail until the next initialise.
+  set("Studio_3D", 0.0f);
+  set("Motion_Mode", 0.0f);
+  lean.DeInitGL();
+  FFGLTextureStruct texture = input.ffgl();
+  FFGLTextureStruct* inputs[] = {&texture};
+  ProcessOpenGLStruct f{1, inputs, output.id()};
+  EXPECT_EQ(lean.ProcessOpenGL(&f), FF_FAIL);
+  EXPECT_EQ(lean.program(), 0u);
+  ASSERT_EQ(lean.InitGL(&kViewport), FF_SUCCESS);
+  EXPECT_EQ(frame(lean, 0.75).rgba, frame(whole, 0.75).rgba);
 }
 
 }  // namespace
