@@ -1,6 +1,8 @@
 // EGL surfaceless context (Mesa's EGL_MESA_platform_surfaceless). The EGL
-// display is per process and is never terminated here, so that failing or
-// finished contexts do not disturb others.
+// display is one per process, shared by every context made here: it is
+// terminated when the last of them is destroyed, which ends the driver's
+// worker threads, so a process that has destroyed its contexts exits with
+// its main thread alone.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
@@ -18,6 +20,23 @@ struct GLContext::Native {
 
 namespace {
 
+// Guards context creation and the count of live contexts. One context is
+// made at a time in the process: glewInit writes GLEW's global entry points,
+// and two threads setting up the driver's display at once showed as a race
+// to ThreadSanitizer too.
+std::mutex& displayMutex() {
+  static std::mutex m;
+  return m;
+}
+int liveContexts = 0;  // under displayMutex()
+
+// With no context of ours left, the display and this thread's EGL state go.
+void releaseDisplayIfUnused(EGLDisplay display) {
+  if (liveContexts > 0 || display == EGL_NO_DISPLAY) return;
+  eglTerminate(display);
+  eglReleaseThread();
+}
+
 std::string eglFailure(const char* step) {
   char code[16];
   std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(eglGetError()));
@@ -27,11 +46,7 @@ std::string eglFailure(const char* step) {
 }  // namespace
 
 std::unique_ptr<GLContext> GLContext::create(const Options& options, std::string* error) {
-  // One context made at a time in the process: glewInit writes GLEW's global
-  // entry points, and two threads setting up the driver's display at once
-  // showed as a race to ThreadSanitizer too.
-  static std::mutex creating;
-  std::lock_guard<std::mutex> lock(creating);
+  std::unique_lock<std::mutex> lock(displayMutex());
   std::string ignored;
   std::string& why = error ? *error : ignored;
   auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
@@ -52,6 +67,7 @@ std::unique_ptr<GLContext> GLContext::create(const Options& options, std::string
   }
   if (!eglBindAPI(EGL_OPENGL_API)) {
     why = eglFailure("eglBindAPI(OpenGL)");
+    releaseDisplayIfUnused(native->display);
     return nullptr;
   }
   const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
@@ -67,14 +83,18 @@ std::unique_ptr<GLContext> GLContext::create(const Options& options, std::string
       eglCreateContext(native->display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
   if (native->context == EGL_NO_CONTEXT) {
     why = eglFailure("eglCreateContext(OpenGL 4.1 core)");
+    releaseDisplayIfUnused(native->display);
     return nullptr;
   }
+  ++liveContexts;
+  // From here a failure destroys the context through the destructor, which
+  // takes the lock itself.
   std::unique_ptr<GLContext> result(new GLContext(std::move(native)));
-  if (!result->makeCurrent()) {
-    why = eglFailure("eglMakeCurrent");
-    return nullptr;
-  }
-  if (!initGlew(&why)) return nullptr;
+  bool ok = result->makeCurrent();
+  if (!ok) why = eglFailure("eglMakeCurrent");
+  ok = ok && initGlew(&why);
+  lock.unlock();
+  if (!ok) return nullptr;
   return result;
 }
 
@@ -87,8 +107,9 @@ GLContext::~GLContext() {
     eglMakeCurrent(native_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   }
   eglDestroyContext(native_->display, native_->context);
-  // The display is shared by every context of the process and stays
-  // initialised: terminating it would pull it from under other live contexts.
+  std::lock_guard<std::mutex> lock(displayMutex());
+  --liveContexts;
+  releaseDisplayIfUnused(native_->display);
 }
 
 bool GLContext::makeCurrent() {

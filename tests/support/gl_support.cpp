@@ -21,12 +21,26 @@ SharedContext& shared() {
   return s;
 }
 
+// After the last test, as a host unloading the plugin does: the tests have
+// closed their instances and plugins; then the shared context goes, and with
+// the last context the driver's display and its worker threads, so nothing
+// of the driver runs while the process exits.
+class SharedContextTeardown : public ::testing::Environment {
+ public:
+  void TearDown() override { shared().context.reset(); }
+};
+
+const ::testing::Environment* const kTeardown =
+    ::testing::AddGlobalTestEnvironment(new SharedContextTeardown);
+
 }  // namespace
 
 kiln::host::GLContext* sharedContext(std::string* error) {
   SharedContext& s = shared();
   if (s.context == nullptr || !s.context->makeCurrent()) {
-    if (error != nullptr) *error = s.context == nullptr ? s.error : "eglMakeCurrent failed";
+    if (error != nullptr)
+      *error = s.context == nullptr ? (s.error.empty() ? "torn down" : s.error)
+                                    : "eglMakeCurrent failed";
     return nullptr;
   }
   return s.context.get();

@@ -16,9 +16,9 @@ class GLContext;
 
 namespace kiln::testing {
 
-// The binary's llvmpipe context: made on first use, kept for the life of the
-// process and made current by every call. Null when none can be made, with
-// the reason in *error.
+// The binary's llvmpipe context: made on first use, kept until the test
+// environment's teardown after the last test, and made current by every
+// call. Null when none can be made, with the reason in *error.
 kiln::host::GLContext* sharedContext(std::string* error = nullptr);
 
 // Fixture base: the shared context is current in every test.
