@@ -80,6 +80,10 @@ bool readFile(const std::string& path, std::vector<unsigned char>& out, uint64_t
 // where standard output already carries the same lines).
 void debugOutput(const char* text);
 
+// A message of the plugin's for whoever watches it: the debugger (above) and
+// standard error. `line` ends with a newline.
+void logLine(const char* line);
+
 // Wall clock in nanoseconds since the epoch, and a monotonic clock in
 // nanoseconds from an arbitrary origin.
 int64_t wallClockNanos();

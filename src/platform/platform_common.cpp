@@ -5,6 +5,11 @@
 
 namespace platform {
 
+void logLine(const char* line) {
+  debugOutput(line);
+  std::fputs(line, stderr);
+}
+
 bool readFile(const std::string& path, std::vector<unsigned char>& out, uint64_t maxBytes) {
   out.clear();
   std::FILE* file = openFile(path, "rb");

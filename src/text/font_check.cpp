@@ -188,8 +188,12 @@ bool gposSafe(const stbtt_fontinfo& info, size_t size) {
   return true;
 }
 
-bool outlineSafe(const stbtt_fontinfo& info, size_t size, int glyph, int depth) {
-  if (glyph < 0 || glyph >= info.numGlyphs || depth > 8) return false;
+// Walks glyph `glyph` as stb_truetype's reader does (the same records in the
+// same order), counting the work into `work` and stopping as soon as a read
+// would leave the data or the work goes over the budget.
+bool outlineSafe(const stbtt_fontinfo& info, size_t size, int glyph, int depth, OutlineWork& work) {
+  if (glyph < 0 || glyph >= info.numGlyphs || depth > kMaxComponentDepth) return false;
+  if (depth > work.depth) work.depth = depth;
   uint64_t start = 0, end = 0;
   glyphRange(info, glyph, &start, &end);
   if (start == end) return true;  // no outline
@@ -202,6 +206,9 @@ bool outlineSafe(const stbtt_fontinfo& info, size_t size, int glyph, int depth) 
     const uint64_t endPts = start + 10;
     if (!span.has(endPts, 2 * uint64_t(contours) + 2)) return false;
     const uint64_t points = uint64_t{u16(d + endPts + 2 * (contours - 1))} + 1;
+    // Counted before the points are walked, so the walk itself is bounded.
+    work.points += points;
+    if (work.points > kMaxOutlinePoints) return false;
     const uint64_t instructions = u16(d + endPts + 2 * contours);
     uint64_t at = endPts + 2 * uint64_t(contours) + 2 + instructions;
     uint64_t xBytes = 0, yBytes = 0;
@@ -234,9 +241,14 @@ bool outlineSafe(const stbtt_fontinfo& info, size_t size, int glyph, int depth) 
     }
     return span.has(at, xBytes + yBytes);
   }
+  // A component record: flags, glyph, two arguments (words when flag 1 is
+  // set, bytes otherwise; offsets or matched point numbers alike, which our
+  // patched reader skips the same way), then an optional scale (flag 8), x/y
+  // scale (0x40) or 2x2 matrix (0x80); flag 0x20 says another follows.
   uint64_t at = start + 10;
   for (;;) {
-    if (!span.has(at, 4)) return false;
+    if (!span.has(at, 4) || work.components == kMaxComponents) return false;
+    ++work.components;
     const uint32_t flags = u16(d + at);
     const int component = static_cast<int>(u16(d + at + 2));
     at += 4 + ((flags & 1) ? 4 : 2);
@@ -247,7 +259,7 @@ bool outlineSafe(const stbtt_fontinfo& info, size_t size, int glyph, int depth) 
     else if (flags & 0x80)
       at += 8;
     if (at > end) return false;
-    if (!outlineSafe(info, size, component, depth + 1)) return false;
+    if (!outlineSafe(info, size, component, depth + 1, work)) return false;
     if (!(flags & 0x20)) return true;
   }
 }
@@ -293,10 +305,13 @@ bool faceTablesSafe(stbtt_fontinfo& info, size_t size) {
   return true;
 }
 
-bool glyphOutlineSafe(const stbtt_fontinfo& info, size_t size, int glyph) {
+bool glyphOutlineSafe(const stbtt_fontinfo& info, size_t size, int glyph, OutlineWork* work) {
+  OutlineWork counted;
+  OutlineWork& w = work != nullptr ? *work : counted;
+  w = OutlineWork{};
   if (glyph < 0 || glyph >= info.numGlyphs) return false;
   if (info.cff.size != 0) return true;
-  return outlineSafe(info, size, glyph, 0);
+  return outlineSafe(info, size, glyph, 0, w);
 }
 
 }  // namespace kiln::text

@@ -57,6 +57,7 @@ const FontFace* FaceCache::faceFor(const FontEntry& entry) {
   if (auto it = faces_.find(key); it != faces_.end()) return it->second.get();
 
   auto face = std::make_unique<FontFace>();
+  face->name = entry.label;
   if (!entry.data && !entry.path.empty()) {
     // Size first, so that an oversized file is never read.
     const auto status = platform::fileStatus(entry.path);
@@ -103,6 +104,18 @@ const FontEntry& fallbackEntry() {
 int glyphIndexOf(const FontFace& face, char32_t cp) {
   const int index = stbtt_FindGlyphIndex(&face.info, static_cast<int>(cp));
   return index > 0 && index < face.info.numGlyphs ? index : 0;
+}
+
+bool glyphDrawable(const FontFace& face, int glyph) {
+  if (!face.loaded) return false;
+  if (glyphOutlineSafe(face.info, face.dataSize, glyph)) return true;
+  if (!face.refusalLogged.exchange(true)) {
+    const std::string line = "Kiln WordPulse: the font \"" + face.name +
+                             "\" has damaged or overly complex glyph outlines; those letters are "
+                             "drawn in the fallback font\n";
+    platform::logLine(line.c_str());
+  }
+  return false;
 }
 
 }  // namespace kiln::text

@@ -5,6 +5,7 @@
 
 #include <stb/stb_truetype.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -24,6 +25,8 @@ struct FontFace {
   stbtt_fontinfo info{};             // points into `bytes` or the embedded data
   size_t dataSize = 0;               // bytes of font data behind `info`
   bool loaded = false;
+  std::string name;                                // the entry's label, for messages
+  mutable std::atomic<bool> refusalLogged{false};  // a refused outline was reported
 };
 
 // Font files from 1 byte up to this size are read; larger ones are not.
@@ -65,6 +68,11 @@ const FontEntry& fallbackEntry();
 // The glyph of `cp` in a loaded face; 0 (the missing-glyph outline) when the
 // face's character map names a glyph the face does not have.
 int glyphIndexOf(const FontFace& face, char32_t cp);
+
+// Whether glyph `glyph` of a loaded face can be drawn: its outline passes
+// glyphOutlineSafe (inside the data and within the outline budget). The first
+// refusal in a face is reported once through the plugin's log, naming it.
+bool glyphDrawable(const FontFace& face, int glyph);
 
 // Whether `size` bytes of font data hold a parsable face `faceIndex`: the
 // collection header, the table directory and every table it lists must lie

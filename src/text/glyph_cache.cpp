@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "text/font_check.h"
-
 namespace kiln::text {
 
 int subpixelStep(float fraction) {
@@ -31,7 +29,7 @@ GlyphBitmap GlyphCache::lookup(const FontFace& face, float scale, char32_t cp, f
   const float shift = static_cast<float>(step) / kSubpixelSteps;
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   // An outline that would lead stb_truetype outside the font data stays empty.
-  if (glyphOutlineSafe(face.info, face.dataSize, index)) {
+  if (glyphDrawable(face, index)) {
     stbtt_GetGlyphBitmapBoxSubpixel(&face.info, index, scale, scale, shift, 0.0f, &x0, &y0, &x1,
                                     &y1);
   }

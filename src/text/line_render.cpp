@@ -52,9 +52,12 @@ std::optional<LineBitmap> renderLineWithFaces(const FontFace& face, const FontFa
       const size_t k = faces.size();
       FaceScale fs{&face, scale};
       int glyph = glyphIndexOf(face, cps[k]);
-      if (cps[k] >= 128 && fallback && glyph == 0) {
+      // A letter the face lacks (beyond ASCII) or whose outline is refused
+      // comes from the fallback face.
+      const bool refused = glyph != 0 && !glyphDrawable(face, glyph);
+      if (fallback && ((cps[k] >= 128 && glyph == 0) || refused)) {
         const int alt = glyphIndexOf(*fallback, cps[k]);
-        if (alt != 0) {
+        if (alt != 0 && glyphDrawable(*fallback, alt)) {
           fs = FaceScale{fallback, fallbackScale};
           glyph = alt;
         }

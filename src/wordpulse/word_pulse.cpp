@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -72,8 +71,7 @@ void WordPulse::beforeDraw() {
     const char* line =
         "Kiln WordPulse: the lyric is longer than 65536 bytes or 4096 steps; the rest is not "
         "shown\n";
-    platform::debugOutput(line);
-    std::fputs(line, stderr);
+    platform::logLine(line);
   }
   const int step = lyricStepAt(bars, perWord, pager_.stepCount());
   pager_.turnTo(step);

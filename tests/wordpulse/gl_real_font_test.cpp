@@ -1,8 +1,9 @@
 // Real-font words and logos in rendered frames. The plugin is driven through
 // plugMain by our host in strict mode and compared with CPU models; the word
 // strip's bookkeeping is checked on an in-process instance. HOME points at a
-// scratch folder holding one broken font (listed by the catalogue, unusable)
-// and the family folder, set before any catalogue is built.
+// scratch folder holding one broken font (listed by the catalogue, unusable),
+// fonts with damaged outlines rebuilt from Anton, and the family folder, set
+// before any catalogue is built.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "damaged_fonts.h"
 #include "font_fixtures.h"
+#include "fonts/embedded_fonts.h"
 #include "fonts/font_catalogue.h"
 #include "host/gl_context.h"
 #include "host/gl_surfaces.h"
@@ -40,6 +43,16 @@ const std::filesystem::path& scratchHome() {
     fonts::testing::writeFile(
         path / ".fonts" / "broken.ttf",
         fonts::testing::makeFace(fonts::testing::familyStyle(u"Broken Test", u"Regular")));
+    // Not through the catalogue, which must first be built with this home.
+    const fonts::EmbeddedFont& anton = fonts::embeddedFonts()[0];
+    const std::string antonBytes(reinterpret_cast<const char*>(anton.data), anton.size);
+    for (const auto& damaged : fonts::testing::damagedCases()) {
+      const std::string family = std::string("Damaged ") + damaged.name;
+      const std::string names = fonts::testing::nameTableOf(fonts::testing::makeFace(
+          fonts::testing::familyStyle(std::u16string(family.begin(), family.end()), u"Regular")));
+      fonts::testing::writeFile(path / ".fonts" / (std::string(damaged.name) + ".ttf"),
+                                fonts::testing::damagedFont(antonBytes, damaged.kind, names));
+    }
     ::setenv("HOME", path.c_str(), 1);
     ::unsetenv("XDG_DOCUMENTS_DIR");
     return path;
@@ -172,6 +185,33 @@ TEST_F(GlRealFont, WordOfABrokenFaceShowsNothing) {
   EXPECT_EQ(litPixels(render("HELLO", {{"Font", static_cast<float>(broken)}})), 0);
   // The same words in Anton do show.
   EXPECT_GT(litPixels(render("HELLO", {{"Font", 1.0f}})), 500);
+}
+
+// Fonts whose outlines once crashed or hung the host (a cycle hidden behind a
+// point-matched component, a walk past the data, a huge fan-out, ...): every
+// frame completes and shows the word, letters the face cannot draw come from
+// the fallback face, and a face with refused outlines is named once in the
+// log however many frames draw it.
+TEST_F(GlRealFont, DamagedOutlinesDrawEveryFrameAndAreNamedOnce) {
+  for (const auto& damaged : fonts::testing::damagedCases()) {
+    const std::string family = std::string("Damaged ") + damaged.name;
+    SCOPED_TRACE(family);
+    const size_t index = catalogueIndexOf(family);
+    ASSERT_NE(index, 0u) << "not in the catalogue";
+    ::testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 3; ++frame) {
+      EXPECT_GT(litPixels(render("AVATAR", {{"Font", static_cast<float>(index)}},
+                                 0.25f * static_cast<float>(frame))),
+                200);
+    }
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    size_t named = 0;
+    for (size_t at = log.find(family); at != std::string::npos; at = log.find(family, at + 1))
+      ++named;
+    const bool sound = damaged.kind == fonts::testing::DamagedOutline::kMatchedPointSelfCycle ||
+                       damaged.kind == fonts::testing::DamagedOutline::kMatchedPointPastData;
+    EXPECT_EQ(named, sound ? 0u : 1u) << log;
+  }
 }
 
 // A logo picture in the family folder (the scratch home's Documents\KilnFX).
