@@ -15,7 +15,13 @@ bool readImage(const std::string& path, Image& out, std::string* error) {
   std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
       stbi_load(path.c_str(), &width, &height, &channels, 4), stbi_image_free);
   if (!pixels) {
-    if (error) *error = "cannot read picture " + path + ": " + stbi_failure_reason();
+    if (error) {
+      // stb_image is built with the PNG, JPEG, BMP, TGA and GIF readers only
+      // (src/stb/stb_image_impl.cpp); a file none of them takes gets this.
+      const std::string reason = stbi_failure_reason();
+      *error = "cannot read picture " + path + ": " +
+               (reason == "unknown image type" ? "no PNG, JPEG, BMP, TGA or GIF picture" : reason);
+    }
     return false;
   }
   out = Image(width, height);

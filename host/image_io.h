@@ -7,8 +7,8 @@
 
 namespace kiln::host {
 
-// Reads any picture stb_image understands (PNG, JPEG, ...) as premultiplied
-// RGBA8. False with a reason in *error when the file cannot be read.
+// Reads a PNG, JPEG, BMP, TGA or GIF picture (the formats stb_image is built
+// with) as premultiplied RGBA8. False with a reason in *error when the file cannot be read.
 bool readImage(const std::string& path, Image& out, std::string* error);
 
 // Writes a premultiplied picture as a straight-alpha RGBA PNG.

@@ -400,8 +400,7 @@ void checkFileParameter(const ParameterInfo& p, const std::string& value) {
     warn(p.name + ": no file " + path + " (the plugin shows none)");
     return;
   }
-  static const char* const kPictureTypes[] = {"png", "jpg", "jpeg", "bmp", "tga",
-                                              "gif", "psd", "hdr",  "pic", "pnm"};
+  static const char* const kPictureTypes[] = {"png", "jpg", "jpeg", "bmp", "tga", "gif"};
   bool pictures = !p.fileExtensions.empty();
   for (const std::string& ext : p.fileExtensions) {
     bool known = false;

@@ -11,6 +11,7 @@
 #include "brand/brand_uniforms.h"
 #include "brand/logo_cache.h"
 #include "brand/logo_files.h"
+#include "ffgl/plugin_base.h"
 #include "fonts/font_catalogue.h"
 #include "framework/main_pass_units.h"
 #include "platform/platform.h"
@@ -111,6 +112,7 @@ void Branded<Base>::releaseBrandGL() {
   brandTextTexture_.releaseStrip();
   brandLocations_ = BrandLocations();
   kiln::brand::releaseLogo(logo_);
+  logoLoader_.drop();
   hasLogo_ = false;
   lastLogoPath_.clear();
   lastLogoStamp_ = -1;
@@ -132,23 +134,52 @@ void Branded<Base>::refreshLogo() {
     lastLogoText_ = text;
     lastLogoRequest_ = kiln::brand::normaliseLogoPath(text);
   }
+  // A decode started by an earlier frame: its texture is made now.
+  if (logoLoader_.ready()) {
+    showDecodedLogo(logoLoader_.result());
+    logoLoader_.drop();
+  }
   const double now = brandSources_.seconds ? brandSources_.seconds() : 0.0;
-  if (!changed && logo_ != nullptr && now < nextLogoCheck_) return;
+  const bool settled = logo_ != nullptr || logoLoader_.active();
+  if (!changed && settled && now < nextLogoCheck_) return;
   nextLogoCheck_ = now + kiln::brand::kLogoCheckSeconds;
 
   // The family folders never change once known: asked again only while
   // there are none.
   if (logoFolders_.empty() && brandSources_.folders) logoFolders_ = brandSources_.folders();
   kiln::brand::resolveLogoFile(lastLogoRequest_, logoFolders_, logoFile_);
-  if (logo_ == nullptr || logoFile_.path != lastLogoPath_ || logoFile_.stamp != lastLogoStamp_) {
-    lastLogoPath_ = logoFile_.path;
-    lastLogoStamp_ = logoFile_.stamp;
-    kiln::brand::releaseLogo(logo_);
-    logo_ = kiln::brand::acquireLogo(logoFile_.path, logoFile_.stamp);
+  if (settled && logoFile_.path == lastLogoPath_ && logoFile_.stamp == lastLogoStamp_) return;
+  lastLogoPath_ = logoFile_.path;
+  lastLogoStamp_ = logoFile_.stamp;
+  logoLoader_.drop();
+  if (kiln::brand::LogoTexture* shared = kiln::brand::shareLogo(logoFile_.path, logoFile_.stamp)) {
+    showLogo(shared);
+  } else if (logoInFrame_ || logoFile_.stamp == 0) {
+    // No file reads nothing: its transparent texel is made at once.
+    showDecodedLogo(kiln::brand::decodeLogo(logoFile_.path, logoFile_.stamp));
+  } else {
+    logoLoader_.start(logoFile_.path, logoFile_.stamp);
   }
+}
+
+template <class Base>
+void Branded<Base>::showLogo(kiln::brand::LogoTexture* logo) {
+  kiln::brand::releaseLogo(logo_);
+  logo_ = logo;
   hasLogo_ = logo_->loaded;
   logoAspect_ = logo_->aspect;
   logoTexHeight_ = logo_->texHeight;
+}
+
+template <class Base>
+void Branded<Base>::showDecodedLogo(const kiln::brand::DecodedLogo& decoded) {
+  if (decoded.stamp != 0 && decoded.fault != kiln::brand::PictureFault::kNone) {
+    const std::string plugin = ffgl::RegisteredDisplayName();
+    const std::string line = kiln::brand::logoFaultMessage(plugin.empty() ? "Kiln" : plugin,
+                                                           decoded.path, decoded.fault);
+    platform::logLine(line.c_str());
+  }
+  showLogo(kiln::brand::installLogo(decoded));
 }
 
 template <class Base>

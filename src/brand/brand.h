@@ -15,6 +15,7 @@
 
 #include "brand/brand_params.h"
 #include "brand/logo_files.h"
+#include "brand/logo_loader.h"
 #include "framework/fx_base.h"
 #include "text/text_strip.h"
 
@@ -78,7 +79,11 @@ class Branded : public Base {
 
   // Decides which logo file to show (at most one file-system check every
   // kLogoCheckSeconds while "Logo" is unchanged) and takes its shared
-  // texture when the file or its stamp changed. Needs the GL context.
+  // texture when the file or its stamp changed. A file no layer has a
+  // texture of is decoded on the background thread: the logo shown so far
+  // (or none) stays until a later frame finds the decode done and uploads
+  // it. With logoInFrame_ the file is decoded here instead. Needs the GL
+  // context.
   void refreshLogo();
 
   // The usable value of a brand parameter; its table default when it was
@@ -96,6 +101,10 @@ class Branded : public Base {
     GLint brandLogoInfo = -1, brandLogoPos = -1;
   };
   const BrandLocations& brandLocationsOf(GLuint program);
+  // Shows `logo` (a reference the layer now holds) in place of logo_.
+  void showLogo(kiln::brand::LogoTexture* logo);
+  // Shows the texture of a decoded file, reporting a file that gave none.
+  void showDecodedLogo(const kiln::brand::DecodedLogo& decoded);
   BrandLocations brandLocations_;
 
  protected:
@@ -107,16 +116,18 @@ class Branded : public Base {
   std::vector<kiln::brand::TextLineSource> textSources_;
   kiln::text::TextStrip brandTextTexture_;    // one brand line per row
   kiln::brand::LogoTexture* logo_ = nullptr;  // one reference to the shown logo
-  bool hasLogo_ = false;                      // the logo picture was decoded
-  float logoAspect_ = 1.0f;                   // its width / height
-  int32_t logoTexHeight_ = 1;                 // its texture height in texels
-  std::string lastLogoText_;                  // "Logo" as set, at the last check
-  std::string lastLogoRequest_;               // that text normalised
-  std::vector<std::string> logoFolders_;      // the family folders, once known
-  kiln::brand::LogoFile logoFile_;            // the file found at the last check
-  std::string lastLogoPath_;                  // file chosen at the last check
-  int64_t lastLogoStamp_ = -1;                // stamp of that file (-1 matches none)
-  double nextLogoCheck_ = 0.0;                // monotonic seconds
+  kiln::brand::LogoLoader logoLoader_;        // the file being decoded for logo_
+  bool logoInFrame_ = kiln::brand::logoDecodesOnRenderThread();
+  bool hasLogo_ = false;                  // the logo picture was decoded
+  float logoAspect_ = 1.0f;               // its width / height
+  int32_t logoTexHeight_ = 1;             // its texture height in texels
+  std::string lastLogoText_;              // "Logo" as set, at the last check
+  std::string lastLogoRequest_;           // that text normalised
+  std::vector<std::string> logoFolders_;  // the family folders, once known
+  kiln::brand::LogoFile logoFile_;        // the file found at the last check
+  std::string lastLogoPath_;              // file chosen at the last check
+  int64_t lastLogoStamp_ = -1;            // stamp of that file (-1 matches none)
+  double nextLogoCheck_ = 0.0;            // monotonic seconds
 };
 
 extern template class Branded<kiln::framework::FXBase>;

@@ -42,27 +42,28 @@ GLuint uploadLogoTexture(const uint8_t* pixels, int width, int height) {
   return texture;
 }
 
-LogoTexture* acquireLogo(const std::string& path, int64_t stamp) {
-  void* context = platform::currentGLContext();
+LogoTexture* shareLogo(const std::string& path, int64_t stamp) {
   // A record whose texture is still a texture of the current context: one
   // GL query per candidate.
-  LogoTexture* shared = logoTextureCache().share(context, [&](const LogoTexture& record) {
+  return logoTextureCache().share(platform::currentGLContext(), [&](const LogoTexture& record) {
     return record.path == path && record.stamp == stamp && record.texture != 0 &&
            glIsTexture(record.texture);
   });
+}
+
+LogoTexture* installLogo(const DecodedLogo& decoded) {
+  LogoTexture* shared = shareLogo(decoded.path, decoded.stamp);
   if (shared != nullptr) return shared;
 
   auto record = std::make_unique<LogoTexture>();
-  record->context = context;
-  record->path = path;
-  record->stamp = stamp;
-  std::optional<Picture> picture;
-  if (stamp != 0) picture = readPicture(path);
-  if (picture) {
-    const Picture reduced = reduceAndPremultiply(*picture);
+  record->context = platform::currentGLContext();
+  record->path = decoded.path;
+  record->stamp = decoded.stamp;
+  if (decoded.picture) {
+    const Picture& reduced = *decoded.picture;
     record->texture = uploadLogoTexture(reduced.rgba.data(), reduced.width, reduced.height);
     record->texHeight = reduced.height;
-    record->aspect = static_cast<float>(picture->width) / static_cast<float>(picture->height);
+    record->aspect = decoded.aspect;
     record->loaded = true;
   } else {
     record->texture = uploadTransparentTexel();

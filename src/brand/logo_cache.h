@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "brand/logo_picture.h"
+#include "brand/logo_loader.h"
 #include "ffgl/gl.h"
 #include "ffgl/shared_cache.h"
 
@@ -36,10 +36,15 @@ LogoTextureCache& logoTextureCache();
 // resting unit active. Saves and restores the unpack alignment.
 GLuint uploadLogoTexture(const uint8_t* pixels, int width, int height);
 
-// The texture half of a logo refresh, in the current GL context: the shared
-// record for (path, stamp), or a new one loaded from the file (stamp 0 or any
-// failure gives the 1 x 1 transparent texture with loaded false). Never null.
-LogoTexture* acquireLogo(const std::string& path, int64_t stamp);
+// The shared record for (path, stamp) in the current GL context, with one
+// more reference; null when there is none.
+LogoTexture* shareLogo(const std::string& path, int64_t stamp);
+
+// The texture half of a logo refresh, in the current GL context, from a file
+// decoded earlier (on any thread): the shared record for its path and stamp
+// when one was made meanwhile, else a new one uploaded from the picture (no
+// picture gives the 1 x 1 transparent texture with loaded false). Never null.
+LogoTexture* installLogo(const DecodedLogo& decoded);
 
 // Drops the holder's reference and sets `logo` to null. The last holder
 // frees the record and deletes its texture; the texture is deleted only

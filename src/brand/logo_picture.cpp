@@ -7,7 +7,8 @@
 
 namespace kiln::brand {
 
-std::optional<Picture> readPicture(const std::string& path) {
+std::optional<Picture> readPicture(const std::string& path, PictureFault* fault) {
+  if (fault != nullptr) *fault = PictureFault::kUnreadable;
   const std::string fsPath = fileSystemPath(path);
   const auto status = platform::fileStatus(fsPath);
   // The size first, so that an oversized file is never read.
@@ -15,7 +16,29 @@ std::optional<Picture> readPicture(const std::string& path) {
     return std::nullopt;
   std::vector<unsigned char> bytes;
   if (!platform::readFile(fsPath, bytes, kMaxLogoFileBytes) || bytes.empty()) return std::nullopt;
-  return decodePicture(bytes.data(), bytes.size());
+  return decodePicture(bytes.data(), bytes.size(), fault);
+}
+
+std::string logoFaultMessage(const std::string& plugin, const std::string& path,
+                             PictureFault fault) {
+  std::string what;
+  switch (fault) {
+    case PictureFault::kNone:
+      return "";
+    case PictureFault::kUnreadable:
+      what = "cannot be read";
+      break;
+    case PictureFault::kOtherFormat:
+      what = std::string("is no ") + kLogoFormats + " picture";
+      break;
+    case PictureFault::kTooLarge:
+      what = "has more than " + std::to_string(kMaxLogoPixels) + " texels";
+      break;
+    case PictureFault::kCorrupt:
+      what = "cannot be decoded";
+      break;
+  }
+  return plugin + ": the logo " + path + " " + what + "; no logo is shown\n";
 }
 
 int logoReduction(int width, int height) {

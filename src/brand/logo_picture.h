@@ -24,14 +24,34 @@ struct Picture {
   std::vector<uint8_t> rgba;  // width x height x 4, top row first
 };
 
+// The formats the decoder reads, as messages name them.
+inline constexpr const char* kLogoFormats = "PNG, JPEG, BMP, TGA or GIF";
+
+// Why a logo file gave no picture.
+enum class PictureFault {
+  kNone,
+  kUnreadable,   // missing, a folder, empty, too large to read, or shorter than its size said
+  kOtherFormat,  // no header of the kLogoFormats (HDR, PSD, text, a cut PNG header, ...)
+  kTooLarge,     // more than kMaxLogoPixels texels
+  kCorrupt,      // a header of the kLogoFormats, but the picture does not decode
+};
+
 // Decodes PNG (8 and 16 bits), JPEG, BMP, TGA or GIF bytes into 8-bit RGBA,
-// top row first. Nothing for corrupt or unsupported data, or for pictures
-// of more than kMaxLogoPixels texels.
-std::optional<Picture> decodePicture(const unsigned char* bytes, size_t size);
+// top row first, whatever the file was called. Nothing for corrupt or other
+// data, or for pictures of more than kMaxLogoPixels texels; `fault`, when
+// given, says which.
+std::optional<Picture> decodePicture(const unsigned char* bytes, size_t size,
+                                     PictureFault* fault = nullptr);
 
 // Reads and decodes the file; nothing when it is missing, empty, larger than
 // kMaxLogoFileBytes, shorter than its size said, or does not decode.
-std::optional<Picture> readPicture(const std::string& path);
+std::optional<Picture> readPicture(const std::string& path, PictureFault* fault = nullptr);
+
+// The line reported about a logo file that gives no picture, ending in a line
+// feed, e.g. "Kiln WordPulse: the logo /a/b.png is no PNG, JPEG, BMP, TGA or
+// GIF picture; no logo is shown\n". `plugin` names the plugin.
+std::string logoFaultMessage(const std::string& plugin, const std::string& path,
+                             PictureFault fault);
 
 // The smallest whole factor f >= 1 that brings both sides to kMaxLogoSide
 // or less (integer division).

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "picture_files.h"
 #include "scoped.h"
 #include "test_branded.h"
+#include "text/background_jobs.h"
 #include "text/text_strip.h"
 
 namespace kiln::brand::testing {
@@ -323,6 +327,148 @@ TEST_F(GlBindBrand, LinesTokensAndLogoUniforms) {
   glUseProgram(0);
   fx->Clean();
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Holds the background thread (jobs run in order) until release(), so that
+// a decode queued behind it cannot have finished. The guard only keeps a
+// frame that waits for the decode from hanging the run.
+class BackgroundHold {
+ public:
+  BackgroundHold() : state_(std::make_shared<State>()) {
+    text::runInBackground([state = state_] {
+      std::unique_lock<std::mutex> lock(state->mutex);
+      if (!state->cv.wait_for(lock, std::chrono::seconds(60), [&] { return state->released; }))
+        state->guardFired = true;
+    });
+  }
+  ~BackgroundHold() { release(); }
+  void release() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->released = true;
+    state_->cv.notify_all();
+  }
+  bool guardFired() {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->guardFired;
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool released = false;
+    bool guardFired = false;
+  };
+  std::shared_ptr<State> state_;
+};
+
+std::vector<uint8_t> firstTexel(const LogoTexture* logo) {
+  int w = 0, h = 0;
+  std::vector<uint8_t> texels = textureTexels(logo->texture, 0, &w, &h);
+  texels.resize(4);
+  return texels;
+}
+
+TEST_F(GlLogo, NewLogoIsDecodedOffTheFrameAndShownInALaterOne) {
+  TempDir dir;
+  writeBytes(dir.path() / "red.png", encodePng(4, 2, flatPicture(4, 2, 255, 0, 0, 255)));
+  writeBytes(dir.path() / "blue.png", encodePng(9, 3, flatPicture(9, 3, 0, 0, 255, 255)));
+  auto fx = layer();
+  fx->logoInFrame_ = false;
+
+  // The first logo: no logo until the decode is done.
+  setLogo(*fx, (dir.path() / "red.png").string());
+  {
+    BackgroundHold hold;
+    fx->refreshLogo();
+    EXPECT_EQ(fx->logo_, nullptr);
+    EXPECT_FALSE(fx->hasLogo_);
+    hold.release();
+    text::waitForBackgroundJobs();
+    EXPECT_FALSE(hold.guardFired()) << "a frame waited for the decode";
+  }
+  fx->refreshLogo();
+  ASSERT_NE(fx->logo_, nullptr);
+  EXPECT_TRUE(fx->hasLogo_);
+  EXPECT_EQ(firstTexel(fx->logo_), (std::vector<uint8_t>{255, 0, 0, 255}));
+
+  // A new logo: the frames before its decode is done keep the old one.
+  setLogo(*fx, (dir.path() / "blue.png").string());
+  {
+    BackgroundHold hold;
+    for (int frame = 0; frame < 3; ++frame) {
+      now += 3.0;  // past the throttle: the file is looked at again
+      fx->refreshLogo();
+      EXPECT_EQ(fx->logoAspect_, 2.0f);
+      EXPECT_EQ(firstTexel(fx->logo_), (std::vector<uint8_t>{255, 0, 0, 255}));
+    }
+    hold.release();
+    text::waitForBackgroundJobs();
+    EXPECT_FALSE(hold.guardFired()) << "a frame waited for the decode";
+  }
+  fx->refreshLogo();
+  EXPECT_EQ(fx->logoAspect_, 3.0f);
+  EXPECT_EQ(firstTexel(fx->logo_), (std::vector<uint8_t>{0, 0, 255, 255}));
+  fx->Clean();
+}
+
+// The job owns its data: a layer torn down or deleted while its logo is
+// being decoded is never touched by it, and a torn-down layer decodes the
+// file again on its next frame.
+TEST_F(GlLogo, LayerTornDownOrDeletedWhileItsLogoIsDecoded) {
+  TempDir dir;
+  const auto file = dir.path() / "logo.png";
+  writeBytes(file, encodePng(4, 4, flatPicture(4, 4, 0, 255, 0, 255)));
+  const size_t records = logoTextureCache().size();
+  auto kept = layer();
+  auto deleted = layer();
+  kept->logoInFrame_ = false;
+  deleted->logoInFrame_ = false;
+  setLogo(*kept, file.string());
+  setLogo(*deleted, file.string());
+  {
+    BackgroundHold hold;
+    kept->refreshLogo();
+    deleted->refreshLogo();
+    kept->Clean();
+    deleted->Clean();
+    deleted.reset();
+    hold.release();
+    text::waitForBackgroundJobs();
+  }
+  EXPECT_EQ(logoTextureCache().size(), records);
+  kept->refreshLogo();
+  EXPECT_EQ(kept->logo_, nullptr);
+  text::waitForBackgroundJobs();
+  kept->refreshLogo();
+  ASSERT_NE(kept->logo_, nullptr);
+  EXPECT_EQ(firstTexel(kept->logo_), (std::vector<uint8_t>{0, 255, 0, 255}));
+  kept->Clean();
+  EXPECT_EQ(logoTextureCache().size(), records);
+}
+
+// The HDR that loops stb_image's HDR reader, named logo.png: refused in the
+// background with one message, however many frames look at it.
+TEST_F(GlLogo, OtherFormatIsReportedOncePerFileChange) {
+  TempDir dir;
+  writeBytes(dir.path() / "logo.png", hdrScanlinePastEnd());
+  auto fx = layer({dir.folder()});
+  fx->logoInFrame_ = false;
+  ::testing::internal::CaptureStderr();
+  for (int frame = 0; frame < 4; ++frame) {
+    fx->refreshLogo();
+    text::waitForBackgroundJobs();
+    now += 3.0;
+  }
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  const std::string message = "the logo " + dir.folder() +
+                              "logo.png is no PNG, JPEG, BMP, TGA or GIF picture; no logo is "
+                              "shown\n";
+  const size_t at = log.find(message);
+  EXPECT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find(message, at + 1), std::string::npos) << log;
+  expectFallback(*fx, "HDR named logo.png");
+  fx->Clean();
 }
 
 }  // namespace

@@ -175,6 +175,102 @@ TEST(LogoPicture, DecodesEightAndSixteenBitPngAndJpeg) {
   EXPECT_FALSE(decodePicture(nullptr, 0));
 }
 
+std::optional<Picture> decodeBytes(const std::string& bytes, PictureFault* fault) {
+  return decodePicture(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), fault);
+}
+
+TEST(LogoPicture, EachLogoFormatDecodes) {
+  const std::vector<uint8_t> rgba = flatPicture(4, 2, 200, 40, 90, 255);
+  const struct {
+    const char* format;
+    std::string bytes;
+    int width, height;
+  } cases[] = {
+      {"PNG", encodePng(4, 2, rgba), 4, 2},  {"JPEG", encodeJpeg(4, 2, rgba), 4, 2},
+      {"BMP", encodeBmp(4, 2, rgba), 4, 2},  {"TGA", encodeTga(4, 2, rgba), 4, 2},
+      {"GIF", encodeGif(200, 40, 90), 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    PictureFault fault = PictureFault::kCorrupt;
+    const auto picture = decodeBytes(c.bytes, &fault);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(fault, PictureFault::kNone);
+    EXPECT_EQ(picture->width, c.width);
+    EXPECT_EQ(picture->height, c.height);
+    const uint8_t want[4] = {200, 40, 90, 255};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(picture->rgba[i], want[i], 3) << i;
+  }
+}
+
+// stb_image picks its reader by content: a logo.png that holds another
+// format must reach none of the readers left out of the build (a full
+// stb_image decodes all but the first case, and loops for ever on that one),
+// nor be taken for a TGA, which has no signature.
+TEST(LogoPicture, OtherFormatsAreRefusedWhateverTheName) {
+  const std::string rgbe(4 * 8, '\x40');
+  const struct {
+    const char* format;
+    std::string bytes;
+  } cases[] = {
+      {"HDR, run-length scanline past the end", hdrScanlinePastEnd()},
+      {"HDR, flat", "#?RGBE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 4\n" + rgbe},
+      {"PSD", std::string("8BPS\x00\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x02"
+                          "\x00\x00\x00\x02\x00\x08\x00\x03",
+                          26) +
+                  std::string(64, '\0')},
+      {"PGM", "P5\n2 2\n255\n" + std::string(4, '\x7f')},
+      {"PPM", "P6\n2 2\n255\n" + std::string(12, '\x7f')},
+      // 1 x 1, one uncompressed RGBA packet.
+      {"PIC", std::string("\x53\x80\xF6\x34", 4) + std::string(84, '\0') + "PICT" +
+                  std::string("\x00\x01\x00\x01", 4) + std::string(8, '\0') +
+                  std::string("\x00\x08\x00\xF0", 4) + std::string(4, '\x40')},
+      {"text", "This is a text file.\n"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    PictureFault fault = PictureFault::kNone;
+    EXPECT_FALSE(decodeBytes(c.bytes, &fault));
+    EXPECT_EQ(fault, PictureFault::kOtherFormat);
+    writeBytes(dir.path() / "logo.png", c.bytes);
+    fault = PictureFault::kNone;
+    EXPECT_FALSE(readPicture((dir.path() / "logo.png").string(), &fault));
+    EXPECT_EQ(fault, PictureFault::kOtherFormat);
+  }
+  EXPECT_EQ(logoFaultMessage("Kiln WordPulse", "/a/logo.png", PictureFault::kOtherFormat),
+            "Kiln WordPulse: the logo /a/logo.png is no PNG, JPEG, BMP, TGA or GIF picture; no "
+            "logo is shown\n");
+}
+
+TEST(LogoPicture, FaultsOfFilesThatShowNothing) {
+  TempDir dir;
+  const std::string png = encodePng(6, 3, flatPicture(6, 3, 255, 0, 0, 255));
+  std::string huge = png;  // 65536 x 1025 texels announced
+  huge[16] = 0, huge[17] = 1, huge[18] = 0, huge[19] = 0;
+  huge[20] = 0, huge[21] = 0, huge[22] = 4, huge[23] = 1;
+  const std::string jpeg = encodeJpeg(16, 16, flatPicture(16, 16, 0, 0, 255, 255));
+  writeBytes(dir.path() / "empty.png", "");
+  writeBytes(dir.path() / "huge.png", huge);
+  writeBytes(dir.path() / "cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+  const struct {
+    const char* name;
+    PictureFault fault;
+  } cases[] = {
+      {"missing.png", PictureFault::kUnreadable},
+      {"empty.png", PictureFault::kUnreadable},
+      {"huge.png", PictureFault::kTooLarge},
+      {"cut.jpg", PictureFault::kCorrupt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PictureFault fault = PictureFault::kNone;
+    EXPECT_FALSE(readPicture((dir.path() / c.name).string(), &fault));
+    EXPECT_EQ(fault, c.fault);
+    EXPECT_NE(logoFaultMessage("K", c.name, fault).find(c.name), std::string::npos);
+  }
+}
+
 TEST(BrandTokens, TimeAndDate) {
   std::tm t{};
   t.tm_hour = 9;

@@ -86,6 +86,38 @@ std::string encodeJpeg(int width, int height, const std::vector<uint8_t>& rgba) 
   return out;
 }
 
+namespace {
+void appendTo(void* context, void* data, int size) {
+  static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                             static_cast<size_t>(size));
+}
+}  // namespace
+
+std::string encodeBmp(int width, int height, const std::vector<uint8_t>& rgba) {
+  std::string out;
+  stbi_write_bmp_to_func(appendTo, &out, width, height, 4, rgba.data());
+  return out;
+}
+
+std::string encodeTga(int width, int height, const std::vector<uint8_t>& rgba) {
+  std::string out;
+  stbi_write_tga_to_func(appendTo, &out, width, height, 4, rgba.data());
+  return out;
+}
+
+std::string encodeGif(uint8_t r, uint8_t g, uint8_t b) {
+  // Two-colour global table (the first is the texel's), one image of one
+  // LZW block that holds the code of colour 0.
+  std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13);
+  gif += std::string{static_cast<char>(r), static_cast<char>(g), static_cast<char>(b), 0, 0, 0};
+  gif += std::string("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b", 16);
+  return gif;
+}
+
+std::string hdrScanlinePastEnd() {
+  return std::string("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 8\n\x02\x02\x00\x08", 49);
+}
+
 std::vector<uint8_t> flatPicture(int width, int height, uint8_t r, uint8_t g, uint8_t b,
                                  uint8_t a) {
   std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);

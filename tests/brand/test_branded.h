@@ -31,6 +31,7 @@ class TestBranded : public Branded<kiln::framework::FXBase> {
     registerBrandParams(o.textParamName, o.defaultText, o.withFont, o.defaultPlacement,
                         o.defaultFont);
     registerEffect(o.source, false, 0, 0);
+    logoInFrame_ = true;  // a test that wants the background decode says so
   }
 
   std::vector<std::string> lines() {
@@ -46,6 +47,7 @@ class TestBranded : public Branded<kiln::framework::FXBase> {
   using Branded<kiln::framework::FXBase>::brandTextTexture_;
   using Branded<kiln::framework::FXBase>::Clean;
   using Branded<kiln::framework::FXBase>::logo_;
+  using Branded<kiln::framework::FXBase>::logoInFrame_;
   using Branded<kiln::framework::FXBase>::logoTexHeight_;
   using Branded<kiln::framework::FXBase>::refreshLogo;
   using Branded<kiln::framework::FXBase>::unbindBrand;

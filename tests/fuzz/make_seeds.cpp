@@ -86,6 +86,26 @@ std::string f32le(float f) {
   return u16le(bits & 0xFFFF) + u16le(bits >> 16);
 }
 
+// Logo pictures: a small file of each format the logo decoder reads.
+void writeLogoSeeds(const fs::path& folder) {
+  using namespace kiln::brand::testing;
+  const std::vector<uint8_t> small = gradient(7, 5);
+  put(folder, "rgba8.png", encodePng(7, 5, small));
+  put(folder, "rgba16.png", encodePng(7, 5, small, true));
+  put(folder, "wide.png", encodePng(33, 1, gradient(33, 1)));
+  put(folder, "photo.jpg", encodeJpeg(16, 12, gradient(16, 12)));
+  std::string bmp, tga;
+  stbi_write_bmp_to_func(appendBytes, &bmp, 7, 5, 4, small.data());
+  stbi_write_tga_to_func(appendBytes, &tga, 7, 5, 4, small.data());
+  put(folder, "small.bmp", bmp);
+  put(folder, "small.tga", tga);
+  // The smallest GIF: 1 x 1, a two-colour table, one LZW block.
+  put(folder, "dot.gif",
+      std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
+                  "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
+                  35));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,23 +146,7 @@ int main(int argc, char** argv) {
   }
   put(root / "font_face", "pair-1", faceInput(40, 1, 63, "Press 2P", pair));
 
-  // Pictures.
-  using namespace kiln::brand::testing;
-  const std::vector<uint8_t> small = gradient(7, 5);
-  put(root / "logo", "rgba8.png", encodePng(7, 5, small));
-  put(root / "logo", "rgba16.png", encodePng(7, 5, small, true));
-  put(root / "logo", "wide.png", encodePng(33, 1, gradient(33, 1)));
-  put(root / "logo", "photo.jpg", encodeJpeg(16, 12, gradient(16, 12)));
-  std::string bmp, tga;
-  stbi_write_bmp_to_func(appendBytes, &bmp, 7, 5, 4, small.data());
-  stbi_write_tga_to_func(appendBytes, &tga, 7, 5, 4, small.data());
-  put(root / "logo", "small.bmp", bmp);
-  put(root / "logo", "small.tga", tga);
-  // The smallest GIF: 1 x 1, a two-colour table, one LZW block.
-  put(root / "logo", "dot.gif",
-      std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00"
-                  "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
-                  35));
+  writeLogoSeeds(root / "logo");
 
   // Lyric texts; the first byte holds the logo flags.
   const std::vector<std::string> lyrics = {
