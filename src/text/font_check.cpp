@@ -207,8 +207,11 @@ bool outlineSafe(const stbtt_fontinfo& info, size_t size, int glyph, int depth, 
     if (!span.has(endPts, 2 * uint64_t(contours) + 2)) return false;
     const uint64_t points = uint64_t{u16(d + endPts + 2 * (contours - 1))} + 1;
     // Counted before the points are walked, so the walk itself is bounded.
+    // Every contour ends at a point of its own, so there are no more
+    // contours than points; stb_truetype makes up to three vertices a point
+    // and contour, which the budget then bounds too.
     work.points += points;
-    if (work.points > kMaxOutlinePoints) return false;
+    if (work.points > kMaxOutlinePoints || uint64_t(contours) > points) return false;
     const uint64_t instructions = u16(d + endPts + 2 * contours);
     uint64_t at = endPts + 2 * uint64_t(contours) + 2 + instructions;
     uint64_t xBytes = 0, yBytes = 0;

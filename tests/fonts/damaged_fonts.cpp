@@ -205,11 +205,13 @@ const std::vector<DamagedCase>& damagedCases() {
   return cases;
 }
 
-std::string damagedFont(const std::string& font, DamagedOutline kind,
-                        const std::string& nameTable) {
+std::string damagedFont(const std::string& font, DamagedOutline kind, const std::string& nameTable,
+                        bool subset) {
   const int a = glyphOf(font, 'A'), b = glyphOr(font, 'B', 1);
   Rebuild rebuild;
   rebuild.nameTable = nameTable;
+  rebuild.subset = subset;
+  rebuild.keep = {b, glyphOr(font, 'I', 1), glyphOf(font, ' ')};
   auto& outlines = rebuild.outlines;
   switch (kind) {
     case DamagedOutline::kSelfCycle:
@@ -277,6 +279,39 @@ std::string damagedFont(const std::string& font, DamagedOutline kind,
       }
       outlines[a] = g;
       break;
+    }
+  }
+  return rebuildFont(font, rebuild);
+}
+
+std::string compositeSubset(const std::string& font, size_t composites) {
+  const std::vector<Table> tables = tablesOf(font);
+  const std::string& head = tableOf(tables, "head");
+  const std::string& loca = tableOf(tables, "loca");
+  const std::string& glyf = tableOf(tables, "glyf");
+  const uint32_t glyphs = get16(tableOf(tables, "maxp"), 4);
+  const bool longLoca = get16(head, 50) == 1;
+  Rebuild rebuild;
+  rebuild.subset = true;
+  size_t found = 0;
+  for (uint32_t g = 0; g < glyphs && found < composites; ++g) {
+    const uint32_t at = longLoca ? get32(loca, 4 * size_t{g}) : 2 * get16(loca, 2 * size_t{g});
+    const uint32_t end =
+        longLoca ? get32(loca, 4 * size_t{g} + 4) : 2 * get16(loca, 2 * size_t{g} + 2);
+    if (end <= at || static_cast<int16_t>(get16(glyf, at)) >= 0) continue;
+    ++found;
+    rebuild.keep.push_back(static_cast<int>(g));
+    // Its components, record by record (nested ones are kept when the walk
+    // reaches them as composites of their own; a missing one draws nothing).
+    for (size_t c = at + 10; c + 4 <= end;) {
+      const uint32_t flags = get16(glyf, c);
+      rebuild.keep.push_back(static_cast<int>(get16(glyf, c + 2)));
+      c += 4 + ((flags & 1) ? 4 : 2) +
+           ((flags & 8)      ? 2
+            : (flags & 0x40) ? 4
+            : (flags & 0x80) ? 8
+                             : 0);
+      if (!(flags & 0x20)) break;
     }
   }
   return rebuildFont(font, rebuild);

@@ -60,8 +60,13 @@ struct DamagedCase {
 };
 const std::vector<DamagedCase>& damagedCases();
 
+// `subset` keeps only the tables and outlines the damage needs (a few KB).
 std::string damagedFont(const std::string& font, DamagedOutline kind,
-                        const std::string& nameTable = "");
+                        const std::string& nameTable = "", bool subset = false);
+
+// A subset of `font` that keeps its first `composites` composite glyphs and
+// the glyphs they are made of (a small font full of real composites).
+std::string compositeSubset(const std::string& font, size_t composites);
 
 // A well-formed font whose 'A' is a composite of B and C in every record form
 // (x/y offsets in bytes and words, matched points in bytes and words, scale,

@@ -1,13 +1,17 @@
 // A font file as the text renderer sees it: the face is loaded, a line is
 // rasterised from it (with the embedded fallback face for missing letters)
-// and composed into a strip row. Layout of an input: one byte for the pixel
-// height, one for the face index, one for the row width, a short string for
-// the text, then the font file.
+// and composed into a strip row; then every glyph of the face, up to a bound,
+// is checked, read and rasterised on its own, so that outlines no text maps
+// are reached too. Layout of an input: one byte for the pixel height, one for
+// the face index, one for the row width, a short string for the text, then
+// the font file.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "fuzz_input.h"
+#include "text/font_check.h"
 #include "text/font_face.h"
 #include "text/glyph_cache.h"
 #include "text/line_render.h"
@@ -38,8 +42,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GlyphCache glyphs;
   const FontFace* fallback = faceFor(fallbackEntry());
   const auto line = renderLineWithFaces(*face, fallback, text, px, glyphs, lineWidthLimit(width));
-  if (!line) return 0;
-  std::vector<uint8_t> row;
-  composeLine(*line, width, px + 16, row);
+  if (line) {
+    std::vector<uint8_t> row;
+    composeLine(*line, width, px + 16, row);
+  }
+
+  // Every glyph the check passes is read within the outline budget: a
+  // reader walking more than the check saw shows here (or as an ASan read).
+  constexpr int kGlyphBound = 256;
+  const float scale = stbtt_ScaleForPixelHeight(&face->info, static_cast<float>(1 + px % 48));
+  std::vector<uint8_t> pixels;
+  for (int g = 0; g < face->info.numGlyphs && g < kGlyphBound; ++g) {
+    if (!glyphOutlineSafe(face->info, face->dataSize, g)) continue;
+    stbtt_vertex* vertices = nullptr;
+    const int count = stbtt_GetGlyphShape(&face->info, g, &vertices);
+    stbtt_FreeShape(&face->info, vertices);
+    // stb_truetype makes at most three vertices a point and contour, and a
+    // passed glyph has no more contours than points.
+    if (count < 0 || static_cast<uint64_t>(count) > 3 * kMaxOutlinePoints) std::abort();
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&face->info, g, scale, scale, &x0, &y0, &x1, &y1);
+    const int w = x1 - x0, h = y1 - y0;
+    if (w < 1 || h < 1 || w > 256 || h > 256) continue;
+    pixels.assign(static_cast<size_t>(w) * h, 0);
+    stbtt_MakeGlyphBitmap(&face->info, pixels.data(), w, h, w, scale, scale, g);
+  }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "damaged_fonts.h"
 #include "font_fixtures.h"
 #include "fonts/embedded_fonts.h"
 #include "picture_files.h"
@@ -145,6 +146,20 @@ int main(int argc, char** argv) {
     put(root / "font_face", name + "-52-narrow", faceInput(51, 0, 15, text, fonts[i]));
   }
   put(root / "font_face", "pair-1", faceInput(40, 1, 63, "Press 2P", pair));
+  // Small fonts full of composite glyphs, so that the outline reader and its
+  // check are reached in every record form: real composites of the families
+  // that have them, every form at once, and the damaged composites.
+  for (const size_t i : {0u, 1u, 2u, 6u}) {
+    const std::string name = fileName(embeddedFonts()[i].family);
+    put(root / "font_face", name + "-composites",
+        faceInput(31, 0, 63, "AVATAR", compositeSubset(fonts[i], 24)));
+  }
+  put(root / "font_face", "every-component-form",
+      faceInput(47, 0, 63, "ABCA", everyComponentForm(fonts[0], true)));
+  for (const DamagedCase& damaged : damagedCases()) {
+    put(root / "font_face", std::string("damaged-") + damaged.name,
+        faceInput(23, 0, 63, "AVATAR", damagedFont(fonts[0], damaged.kind, "", true)));
+  }
 
   writeLogoSeeds(root / "logo");
 
