@@ -5,8 +5,11 @@
 // its main thread alone.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "gl_context.h"
@@ -29,6 +32,26 @@ std::mutex& displayMutex() {
   return m;
 }
 int liveContexts = 0;  // under displayMutex()
+
+// Marks the DRI driver that eglInitialize loaded (e.g. swrast_dri.so) as
+// never to be unloaded. Terminating the display would otherwise unmap it:
+// the next display would load and initialise it (and its LLVM) again, and
+// the few blocks it keeps for the process, reachable only from its own
+// statics, would turn into leaks that no stack can name.
+void keepDriverLoaded() {
+  static bool kept = false;  // under displayMutex()
+  if (kept) return;
+  kept = true;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* name = info->dlpi_name;
+        const size_t n = name != nullptr ? std::strlen(name) : 0;
+        if (n > 7 && std::strcmp(name + n - 7, "_dri.so") == 0)
+          dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
 
 // With no context of ours left, the display and this thread's EGL state go.
 void releaseDisplayIfUnused(EGLDisplay display) {
@@ -65,6 +88,7 @@ std::unique_ptr<GLContext> GLContext::create(const Options& options, std::string
     why = eglFailure("eglInitialize");
     return nullptr;
   }
+  keepDriverLoaded();
   if (!eglBindAPI(EGL_OPENGL_API)) {
     why = eglFailure("eglBindAPI(OpenGL)");
     releaseDisplayIfUnused(native->display);
