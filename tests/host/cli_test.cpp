@@ -12,6 +12,7 @@
 #include "host/image_io.h"
 #include "host/performer.h"
 #include "host_test_support.h"
+#include "scoped.h"
 
 namespace kiln::host {
 namespace {
@@ -21,7 +22,7 @@ using testing::runHost;
 const std::string kFixture = std::string("'") + KILN_HOST_FIXTURE + "'";
 
 std::string freshFolder(const std::string& name) {
-  const std::string folder = ::testing::TempDir() + name;
+  const std::string folder = kiln::testing::processTempPath(name);
   std::filesystem::remove_all(folder);
   return folder;
 }
@@ -181,7 +182,7 @@ TEST(GlCli, RendersNumberedFramesOfThePerformer) {
 }
 
 TEST(GlCli, WritesAnAnimatedGif) {
-  const std::string gif = ::testing::TempDir() + "cli_anim.gif";
+  const std::string gif = kiln::testing::processTempPath("cli_anim.gif");
   std::filesystem::remove(gif);
   const auto result = runHost("render " + kFixture + " --frames 4 --size 32x18 --out " + gif);
   ASSERT_EQ(result.exitCode, 0) << result.output;
@@ -255,7 +256,7 @@ TEST(GlCli, GifFrameDelaysAddUpToTheClipLength) {
     int frames;
   };
   for (const Case& c : {Case{"30", 31}, Case{"29.97", 20}, Case{"24", 17}, Case{"60", 13}}) {
-    const std::string gif = ::testing::TempDir() + "cli_timing.gif";
+    const std::string gif = kiln::testing::processTempPath("cli_timing.gif");
     const auto result = runHost("render " + kFixture + " --fps " + c.fps + " --frames " +
                                 std::to_string(c.frames) + " --size 8x4 --out " + gif);
     ASSERT_EQ(result.exitCode, 0) << result.output;
@@ -417,12 +418,12 @@ TEST(GlCli, Mp4HasEveryFrameAtTheExactRate) {
     const char* rate;
   };
   for (const Case& c : {Case{"24", 12, "24/1"}, Case{"29.97", 10, "30000/1001"}}) {
-    const std::string video = ::testing::TempDir() + "cli_real.mp4";
+    const std::string video = kiln::testing::processTempPath("cli_real.mp4");
     std::filesystem::remove(video);
     const auto result = runHost("render " + kFixture + " --fps " + c.fps + " --frames " +
                                 std::to_string(c.frames) + " --size 33x18 --out " + video);
     ASSERT_EQ(result.exitCode, 0) << result.output;
-    const std::string probe = ::testing::TempDir() + "cli_real.txt";
+    const std::string probe = kiln::testing::processTempPath("cli_real.txt");
     ASSERT_EQ(std::system(("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
                            "stream=codec_name,pix_fmt,r_frame_rate,nb_read_frames,width,height "
                            "-of default=noprint_wrappers=1 '" +

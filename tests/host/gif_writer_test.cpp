@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "scoped.h"
+
 namespace kiln::host {
 namespace {
 
@@ -32,7 +34,7 @@ struct Decoded {
 };
 
 Decoded writeAndDecode(const std::vector<Image>& frames, double fps) {
-  const std::string path = ::testing::TempDir() + "host_anim.gif";
+  const std::string path = kiln::testing::processTempPath("host_anim.gif");
   GifWriter writer;
   std::string error;
   EXPECT_TRUE(writer.open(path, frames[0].width, frames[0].height, fps, &error)) << error;

@@ -5,10 +5,12 @@
 
 #include <cstdio>
 
+#include "scoped.h"
+
 namespace kiln::host {
 namespace {
 
-std::string tempPath(const std::string& name) { return ::testing::TempDir() + name; }
+std::string tempPath(const std::string& name) { return kiln::testing::processTempPath(name); }
 
 // Every premultiplied value pair (colour <= alpha) survives a PNG round trip.
 TEST(ImageIo, PngRoundTripKeepsEveryPremultipliedPixel) {

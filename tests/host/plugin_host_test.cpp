@@ -74,13 +74,13 @@ TEST(PluginLoad, RefusesWhatIsNotAnFfglPlugin) {
     std::string path;
     const char* message;
   };
-  const std::string text = ::testing::TempDir() + "host_not_a_library.so";
+  const std::string text = kiln::testing::processTempPath("host_not_a_library.so");
   FILE* f = std::fopen(text.c_str(), "w");
   ASSERT_NE(f, nullptr);
   std::fputs("not a library\n", f);
   std::fclose(f);
   const Case cases[] = {
-      {::testing::TempDir() + "missing_plugin.so", "not found"},
+      {kiln::testing::processTempPath("missing_plugin.so"), "not found"},
       {text, "cannot load"},
       {"/lib/x86_64-linux-gnu/libm.so.6", "exports no plugMain"},
   };

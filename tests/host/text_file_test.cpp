@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "scoped.h"
+
 namespace kiln::host {
 namespace {
 
@@ -34,7 +36,7 @@ TEST(TextFile, FindsTheFirstByteThatBreaksUtf8) {
 }
 
 TEST(TextFile, ReadsTheTextAsItIsWithoutAByteOrderMark) {
-  const std::string path = ::testing::TempDir() + "host_text_file.txt";
+  const std::string path = kiln::testing::processTempPath("host_text_file.txt");
   struct Case {
     std::string bytes;
     bool ok;

@@ -1,8 +1,10 @@
 // Scope-bound test helpers with no GL: an environment variable put back on
-// scope exit, and a fresh temporary folder removed with its contents.
+// scope exit, a fresh temporary folder removed with its contents, and temp
+// paths of this process's own.
 #pragma once
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -10,6 +12,15 @@
 #include <system_error>
 
 namespace kiln::testing {
+
+// A path in the system temp folder for a file or folder of a fixed `name`,
+// unique to this process: test processes run side by side (ctest -j, or two
+// builds' suites at once) never write the same file.
+inline std::string processTempPath(const std::string& name) {
+  return (std::filesystem::temp_directory_path() /
+          ("kiln-" + std::to_string(::getpid()) + "-" + name))
+      .string();
+}
 
 class ScopedEnv {
  public:
