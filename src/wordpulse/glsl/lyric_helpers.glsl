@@ -10,12 +10,13 @@ vec3 hsv2rgb(float h, float sat, float val)
     return val * mix(vec3(1.0), clamp(k - 1.0, 0.0, 1.0), sat);
 }
 
-// The look blended with the untouched input by Mix, as a valid premultiplied colour.
+// The look (straight colour and alpha) cross-faded with the untouched input
+// by Mix, in premultiplied colour, so that every Mix lies between the two
+// pictures: no straight colour of a nearly transparent input texel is ever
+// brought back to full strength.
 vec4 finish(vec3 col, float alpha, vec2 uv)
 {
-    vec4 o = srcPM(uv);
-    vec3 orig = o.a > 1e-4 ? o.rgb / o.a : vec3(0.0);
-    vec3 c = mix(orig, clamp(col, 0.0, 1.0), Mix);
-    float aa = mix(o.a, clamp(alpha, 0.0, 1.0), Mix);
-    return safePM(vec4(c * aa, aa));
+    float aa = clamp(alpha, 0.0, 1.0);
+    vec4 look = vec4(clamp(col, 0.0, 1.0) * aa, aa);
+    return safePM(mix(srcPM(uv), look, Mix));
 }
