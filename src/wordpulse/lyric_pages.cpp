@@ -35,15 +35,15 @@ std::string cappedText(const std::string& text, bool* cut) {
   return text.substr(0, end);
 }
 
+// An empty or blank text (nothing but separators, or tokens of a logo that
+// is not there) gives no step at all: no word and no logo step, never the
+// default lyric, which only a missing text parameter shows.
 std::string resolvedText(const std::string* text, const LogoState& logo, bool* cut) {
-  std::string t =
-      (text == nullptr || text->empty()) ? std::string(kDefaultLyric) : cappedText(*text, cut);
-  if (!logo.hasLogo) {
-    eraseLogoTokens(t);
-    if (!hasWordByte(t)) t = kDefaultLyric;
-    return t;
-  }
-  if (logo.withText) {
+  if (text == nullptr) return kDefaultLyric;
+  std::string t = cappedText(*text, cut);
+  if (!logo.hasLogo) eraseLogoTokens(t);
+  if (!hasWordByte(t)) return {};
+  if (logo.hasLogo && logo.withText) {
     bool found = false;
     for (size_t at = 0; !found && at + kLogoToken.size() <= t.size(); ++at)
       found = isLogoToken(t, at, kLogoToken.size());

@@ -46,10 +46,10 @@ struct Lyric {
 constexpr bool isLineBreak(unsigned char c) { return c == '\n' || c == '\r'; }
 
 // Splits the lyric: the first kMaxLyricBytes bytes of "Text" (the default
-// lyric for a null or empty text) after the token rules of
-// resolveLyricText, a line break also counting as a separator; then at most
-// kMaxLyricSteps steps. A text without any word and without a logo step is
-// the default lyric.
+// lyric for a null text) after the token rules of resolveLyricText, a line
+// break also counting as a separator; then at most kMaxLyricSteps steps. An
+// empty or blank text, or one without any word and without a logo step,
+// has no step: nothing is drawn.
 Lyric buildLyric(const std::string* text, const LogoState& logo);
 
 // The step the beat clock selects, in the shader's float arithmetic: one

@@ -62,11 +62,11 @@ int32_t glyphCodeOf(unsigned char c) {
 }
 
 std::string resolveLyricText(const std::string* text, const LogoState& logo) {
-  std::string t = (text == nullptr || text->empty()) ? std::string(kDefaultLyric) : *text;
-  if (!logo.hasLogo) {
-    eraseLogoTokens(t);
-    if (onlySeparators(t)) t = kDefaultLyric;
-  } else if (logo.withText && asciiUpper(t).find(kLogoToken) == std::string::npos) {
+  if (text == nullptr) return kDefaultLyric;
+  std::string t = *text;
+  if (!logo.hasLogo) eraseLogoTokens(t);
+  if (onlySeparators(t)) return {};
+  if (logo.hasLogo && logo.withText && asciiUpper(t).find(kLogoToken) == std::string::npos) {
     t += ' ';
     t += kLogoToken;
   }

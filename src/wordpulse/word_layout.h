@@ -53,10 +53,11 @@ struct LogoState {
   bool withText = false;  // "Logo_Place" is "With Text"
 };
 
-// The text after the token rules: without a logo every token is cut out
-// (and a text left with no word falls back to the default lyric); with a logo
-// placed "With Text" a token is appended unless one is already there. A null
-// or empty text counts as the default lyric.
+// The text after the token rules: without a logo every token is cut out (a
+// text left with no word is empty: nothing is drawn); with a logo placed
+// "With Text" a token is appended to a text with words unless one is already
+// there. A null text (no text parameter) counts as the default lyric; an
+// empty or blank one shows no word.
 std::string resolveLyricText(const std::string* text, const LogoState& logo);
 
 // The whole per-frame split of the lyric text.

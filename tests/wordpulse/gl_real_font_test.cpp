@@ -187,6 +187,20 @@ TEST_F(GlRealFont, WordOfABrokenFaceShowsNothing) {
   EXPECT_GT(litPixels(render("HELLO", {{"Font", 1.0f}})), 500);
 }
 
+// A cleared "Text" (empty, blank, or only the token of a logo that is not
+// there) shows no word in either kind of font, never the default lyric.
+TEST_F(GlRealFont, EmptyOrBlankTextShowsNoWord) {
+  for (const float font : {0.0f, 1.0f}) {  // the pixel font, Anton
+    SCOPED_TRACE(font);
+    EXPECT_GT(litPixels(render("HELLO", {{"Font", font}})), 300);
+    for (const char* text : {"", "   ", " \n\t/|", "{LOGO}"}) {
+      SCOPED_TRACE(text);
+      for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(litPixels(render(text, {{"Font", font}}, 0.3f * frame)), 0);
+    }
+  }
+}
+
 // Fonts whose outlines once crashed or hung the host (a cycle hidden behind a
 // point-matched component, a walk past the data, a huge fan-out, ...): every
 // frame completes and shows the word, letters the face cannot draw come from

@@ -91,11 +91,9 @@ TEST(LyricPages, LinesWordsPausesAndPieces) {
        kNoLogo,
        {"xy", "z"},
        {{0, 2}}},
-      {"no logo and nothing left: the default lyric",
-       "{LOGO}\r\n\r\n/|",
-       kNoLogo,
-       {"PLAYING", "GAMES", "WITH", "ME"},
-       {{0, 4}}},
+      {"no logo and nothing left: no step at all", "{LOGO}\r\n\r\n/|", kNoLogo, {}, {}},
+      {"an empty text: no step at all", "", kNoLogo, {}, {}},
+      {"a blank text beside a logo With Text: no logo step either", " \n\t", kLogoWithText, {}, {}},
       {"a logo elsewhere and only separators: no step at all", " \t/", kLogoElsewhere, {}, {}},
   };
   for (const Case& c : cases) {
@@ -131,7 +129,6 @@ TEST(LyricPages, ATextThatFitsFillsOnePageAsTheWholeSplitDoes) {
       {std::string(64, 'w'), false},
       {std::string(30, 'x') + " " + std::string(34, 'y'), false},
       {"PLAYING GAMES {LOGO} ME", true},
-      {"", true},
   };
   for (const LogoState& logo : {kNoLogo, kLogoWithText, kLogoElsewhere}) {
     for (const Text& t : texts) {
@@ -252,7 +249,7 @@ TEST(LyricPages, HostileTextsStayWithinTheCaps) {
     std::string text;
     LogoState logo;
     bool cut;
-    size_t steps;  // 0: only bounded
+    int steps;  // -1: only bounded
   };
   const Case cases[] = {
       {"1 MB of letters", std::string(1 << 20, 'k'), kNoLogo, true, 1024},
@@ -277,7 +274,7 @@ TEST(LyricPages, HostileTextsStayWithinTheCaps) {
          return t;
        }(),
        kLogoWithText, true, 1024},  // one word of glued tokens, in pieces
-      {"10,000 line breaks alone", std::string(10000, '\n'), kNoLogo, false, 4},
+      {"10,000 line breaks alone: blank", std::string(10000, '\n'), kNoLogo, false, 0},
       {"10,000 line breaks between two words", "a" + std::string(10000, '\n') + "b", kNoLogo, true,
        kMaxLyricSteps},
       {"10,000 lines",
@@ -287,8 +284,8 @@ TEST(LyricPages, HostileTextsStayWithinTheCaps) {
          return t;
        }(),
        kNoLogo, true, kMaxLyricSteps},
-      {"only separators", " \t/|\r\n", kNoLogo, false, 4},
-      {"invalid UTF-8", invalidUtf8, kNoLogo, false, 0},
+      {"only separators: blank", " \t/|\r\n", kNoLogo, false, 0},
+      {"invalid UTF-8", invalidUtf8, kNoLogo, false, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -296,10 +293,9 @@ TEST(LyricPages, HostileTextsStayWithinTheCaps) {
     EXPECT_EQ(l.cut, c.cut);
     EXPECT_LE(l.text.size(), kMaxLyricBytes + 7);  // with the appended " {LOGO}"
     EXPECT_LE(l.steps.size(), static_cast<size_t>(kMaxLyricSteps));
-    if (c.steps) {
-      EXPECT_EQ(l.steps.size(), c.steps);
+    if (c.steps >= 0) {
+      EXPECT_EQ(static_cast<int>(l.steps.size()), c.steps);
     }
-    EXPECT_GE(l.steps.size(), 1u);
     int covered = 0;
     for (const LyricPage& p : l.pages) {
       EXPECT_EQ(p.first, covered);
