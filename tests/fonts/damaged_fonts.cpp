@@ -48,6 +48,27 @@ const std::string& tableOf(const std::vector<Table>& tables, const char* tag) {
   throw std::invalid_argument(std::string("the font has no ") + tag + " table");
 }
 
+// The glyph records of a face: glyph g's outline is glyf[start(g), end(g)).
+struct GlyphRecords {
+  explicit GlyphRecords(const std::vector<Table>& tables)
+      : loca(tableOf(tables, "loca")),
+        glyf(tableOf(tables, "glyf")),
+        count(get16(tableOf(tables, "maxp"), 4)),
+        longLoca(get16(tableOf(tables, "head"), 50) == 1) {}
+  uint32_t start(uint32_t g) const {
+    return longLoca ? get32(loca, 4 * size_t{g}) : 2 * get16(loca, 2 * size_t{g});
+  }
+  uint32_t end(uint32_t g) const { return start(g + 1); }
+  // Contour count of a glyph with an outline (negative: a composite); 0 without one.
+  int contours(uint32_t g) const {
+    return end(g) > start(g) ? static_cast<int16_t>(get16(glyf, start(g))) : 0;
+  }
+  const std::string& loca;
+  const std::string& glyf;
+  uint32_t count;
+  bool longLoca;
+};
+
 // A glyph of `font` by character, or `fallback` when the font lacks it.
 int glyphOr(const std::string& font, uint32_t cp, int fallback) {
   const int g = glyphOf(font, cp);
@@ -59,17 +80,9 @@ int glyphOr(const std::string& font, uint32_t cp, int fallback) {
 // 0x00C8 clear).
 int plainGlyphReadAsMoreFlags(const std::string& font) {
   const std::vector<Table> tables = tablesOf(font);
-  const std::string& head = tableOf(tables, "head");
-  const std::string& loca = tableOf(tables, "loca");
-  const std::string& glyf = tableOf(tables, "glyf");
-  const uint32_t glyphs = get16(tableOf(tables, "maxp"), 4);
-  const bool longLoca = get16(head, 50) == 1;
-  for (uint32_t g = 0x21; g < glyphs; ++g) {
-    if ((g & 0x21) != 0x21 || (g & 0xC8) != 0) continue;
-    const uint32_t at = longLoca ? get32(loca, 4 * size_t{g}) : 2 * get16(loca, 2 * size_t{g});
-    const uint32_t next =
-        longLoca ? get32(loca, 4 * size_t{g} + 4) : 2 * get16(loca, 2 * size_t{g} + 2);
-    if (next > at && static_cast<int16_t>(get16(glyf, at)) > 0) return static_cast<int>(g);
+  const GlyphRecords glyphs(tables);
+  for (uint32_t g = 0x21; g < glyphs.count; ++g) {
+    if ((g & 0x21) == 0x21 && (g & 0xC8) == 0 && glyphs.contours(g) > 0) return static_cast<int>(g);
   }
   throw std::invalid_argument("the font has no suitable plain glyph");
 }
@@ -134,16 +147,10 @@ std::string nameTableOf(const std::string& font) {
 std::string rebuildFont(const std::string& font, const Rebuild& rebuild, size_t trailing) {
   std::vector<Table> tables = tablesOf(font);
   std::string head = tableOf(tables, "head");
-  const std::string& loca = tableOf(tables, "loca");
-  const std::string& glyf = tableOf(tables, "glyf");
-  const uint32_t glyphs = get16(tableOf(tables, "maxp"), 4);
-  const bool longLoca = get16(head, 50) == 1;
-  const auto location = [&](uint32_t g) {
-    return longLoca ? get32(loca, 4 * size_t{g}) : 2 * get16(loca, 2 * size_t{g});
-  };
+  const GlyphRecords glyphs(tables);
 
   std::string newGlyf, newLoca;
-  for (uint32_t g = 0; g < glyphs; ++g) {
+  for (uint32_t g = 0; g < glyphs.count; ++g) {
     add32(newLoca, static_cast<uint32_t>(newGlyf.size()));
     const auto replaced = rebuild.outlines.find(static_cast<int>(g));
     if (replaced != rebuild.outlines.end()) {
@@ -151,8 +158,8 @@ std::string rebuildFont(const std::string& font, const Rebuild& rebuild, size_t 
     } else if (!rebuild.subset || g == 0 ||
                std::find(rebuild.keep.begin(), rebuild.keep.end(), static_cast<int>(g)) !=
                    rebuild.keep.end()) {
-      const uint32_t a = location(g), b = location(g + 1);
-      if (b > a) newGlyf += glyf.substr(a, b - a);
+      const uint32_t a = glyphs.start(g), b = glyphs.end(g);
+      if (b > a) newGlyf += glyphs.glyf.substr(a, b - a);
     }
   }
   add32(newLoca, static_cast<uint32_t>(newGlyf.size()));
@@ -286,19 +293,14 @@ std::string damagedFont(const std::string& font, DamagedOutline kind, const std:
 
 std::string compositeSubset(const std::string& font, size_t composites) {
   const std::vector<Table> tables = tablesOf(font);
-  const std::string& head = tableOf(tables, "head");
-  const std::string& loca = tableOf(tables, "loca");
-  const std::string& glyf = tableOf(tables, "glyf");
-  const uint32_t glyphs = get16(tableOf(tables, "maxp"), 4);
-  const bool longLoca = get16(head, 50) == 1;
+  const GlyphRecords glyphs(tables);
+  const std::string& glyf = glyphs.glyf;
   Rebuild rebuild;
   rebuild.subset = true;
   size_t found = 0;
-  for (uint32_t g = 0; g < glyphs && found < composites; ++g) {
-    const uint32_t at = longLoca ? get32(loca, 4 * size_t{g}) : 2 * get16(loca, 2 * size_t{g});
-    const uint32_t end =
-        longLoca ? get32(loca, 4 * size_t{g} + 4) : 2 * get16(loca, 2 * size_t{g} + 2);
-    if (end <= at || static_cast<int16_t>(get16(glyf, at)) >= 0) continue;
+  for (uint32_t g = 0; g < glyphs.count && found < composites; ++g) {
+    if (glyphs.contours(g) >= 0) continue;
+    const uint32_t at = glyphs.start(g), end = glyphs.end(g);
     ++found;
     rebuild.keep.push_back(static_cast<int>(g));
     // Its components, record by record (nested ones are kept when the walk
