@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "brand/brand_kit.h"
 #include "brand/brand_lines.h"
@@ -158,7 +159,10 @@ void Branded<Base>::refreshLogo() {
     // No file reads nothing: its transparent texel is made at once.
     showDecodedLogo(kiln::brand::decodeLogo(logoFile_.path, logoFile_.stamp));
   } else {
-    logoLoader_.start(logoFile_.path, logoFile_.stamp);
+    kiln::brand::DecodedLogo pending;
+    pending.path = logoFile_.path;
+    pending.stamp = logoFile_.stamp;
+    logoLoader_.start(std::move(pending), kiln::brand::decodeInPlace);
   }
 }
 

@@ -1,10 +1,6 @@
 #include "brand/logo_loader.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <utility>
-
-#include "text/background_jobs.h"
+#include "platform/platform.h"
 
 namespace kiln::brand {
 
@@ -21,34 +17,10 @@ DecodedLogo decodeLogo(const std::string& path, int64_t stamp) {
   return out;
 }
 
-void LogoLoader::start(const std::string& path, int64_t stamp) {
-  drop();
-  auto slot = std::make_shared<Slot>();
-  slot->logo.path = path;
-  slot->logo.stamp = stamp;
-  slot_ = slot;
-  kiln::text::runInBackground([slot] {
-    if (!slot->dropped.load(std::memory_order_acquire)) {
-      slot->logo = decodeLogo(slot->logo.path, slot->logo.stamp);
-    }
-    slot->ready.store(true, std::memory_order_release);
-  });
-}
-
-bool LogoLoader::ready() const {
-  return slot_ != nullptr && slot_->ready.load(std::memory_order_acquire);
-}
-
-void LogoLoader::drop() {
-  if (slot_ != nullptr) slot_->dropped.store(true, std::memory_order_release);
-  slot_.reset();
-}
+void decodeInPlace(DecodedLogo& logo) { logo = decodeLogo(logo.path, logo.stamp); }
 
 bool logoDecodesOnRenderThread() {
-  static const bool sync = [] {
-    const char* value = std::getenv("KILN_WORDPULSE_SYNC_LOGO");
-    return value != nullptr && std::strcmp(value, "1") == 0;
-  }();
+  static const bool sync = platform::getEnv("KILN_WORDPULSE_SYNC_LOGO") == "1";
   return sync;
 }
 

@@ -117,10 +117,10 @@ void WordPulse::followChange(const std::string* text, const LogoState& logoNow, 
       showPending();  // no row to draw: the change shows in this frame
       return;
     }
-    pendingRows_.start(std::move(batch));
+    pendingRows_.start(std::move(batch), kiln::text::composeBatch);
   }
   if (pendingRows_.ready()) {
-    wordStrip_.applyRows(pendingRows_.batch());
+    wordStrip_.applyRows(pendingRows_.result());
     pendingRows_.drop();
     showPending();
   }
