@@ -38,10 +38,12 @@ enum class PictureFault {
 
 // Decodes PNG (8 and 16 bits), JPEG, BMP, TGA or GIF bytes into 8-bit RGBA,
 // top row first, whatever the file was called. Nothing for corrupt or other
-// data, or for pictures of more than kMaxLogoPixels texels; `fault`, when
-// given, says which.
+// data, or for pictures of more than `maxPixels` texels; `fault`, when given,
+// says which. (The fuzz harness passes a smaller cap so that each input
+// decodes in milliseconds.)
 std::optional<Picture> decodePicture(const unsigned char* bytes, size_t size,
-                                     PictureFault* fault = nullptr);
+                                     PictureFault* fault = nullptr,
+                                     uint64_t maxPixels = kMaxLogoPixels);
 
 // Reads and decodes the file; nothing when it is missing, empty, larger than
 // kMaxLogoFileBytes, shorter than its size said, or does not decode.

@@ -8,13 +8,14 @@
 
 namespace kiln::brand {
 
-std::optional<Picture> decodePicture(const unsigned char* bytes, size_t size, PictureFault* fault) {
+std::optional<Picture> decodePicture(const unsigned char* bytes, size_t size, PictureFault* fault,
+                                     uint64_t maxPixels) {
   PictureFault unused = PictureFault::kNone;
   PictureFault& why = fault != nullptr ? *fault : unused;
   why = PictureFault::kUnreadable;
   if (bytes == nullptr || size == 0 || size > 0x7FFFFFFF) return std::nullopt;
   int width = 0, height = 0, channels = 0;
-  // stb_image is built with the readers of the kLogoFormats only and picks
+  // stb_image is built with the PNG, JPEG, BMP, TGA and GIF readers only and picks
   // one by content. The TGA reader is the one without a signature, but it
   // wants a colour-map type of 0 or 1 in the second byte, which the other
   // formats' signatures never have ('?' of "#?RADIANCE" and "#?RGBE", 'B' of
@@ -32,7 +33,7 @@ std::optional<Picture> decodePicture(const unsigned char* bytes, size_t size, Pi
   }
   // A few bytes can announce a huge picture; such a picture is refused
   // before the decoder allocates for it.
-  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kMaxLogoPixels) {
+  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > maxPixels) {
     why = PictureFault::kTooLarge;
     return std::nullopt;
   }
