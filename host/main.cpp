@@ -76,6 +76,16 @@ void warn(const std::string& message) {
   std::fprintf(stderr, "kiln-host: warning: %s\n", message.c_str());
 }
 
+// What the plugin said through its log function since the last call, one
+// line each, prefixed "plugin:". The carriage return and padding cover a
+// progress line.
+void printPluginLog() {
+  for (std::string line : Plugin::takeLog()) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    std::fprintf(stderr, "\rplugin: %-60s\n", line.c_str());
+  }
+}
+
 const char* pluginTypeWord(uint32_t type) {
   switch (type) {
     case FF_EFFECT:
@@ -226,6 +236,7 @@ int runInfo(const std::vector<std::string>& args) {
       instance->close();
     }
   }
+  printPluginLog();
   if (!notesPath.empty()) {
     // The notes follow the plugin: a note for a parameter it does not have
     // is stale, and one it lacks is missing.
@@ -473,9 +484,11 @@ int render(const RenderOptions& options,
     instance.setBeatInfo(static_cast<float>(options.bpm),
                          static_cast<float>(bars - std::floor(bars)));
     if (!instance.process(&input)) {
+      printPluginLog();
       result = fail(kExitFailure, "the plugin failed to process frame " + std::to_string(f + 1));
       break;
     }
+    printPluginLog();
     Image frame = instance.readOutput();
     composite(frame, background);
     for (Output& output : outputs) {
@@ -549,6 +562,7 @@ int runRender(const std::vector<std::string>& args) {
   if (!plugin) return fail(kExitFailure, error);
   plugin->setStrict(options.strict);
   auto instance = Instance::create(*plugin, width, height, &error);
+  printPluginLog();
   if (!instance) return fail(kExitFailure, error);
   plugin->readDisplayNames(instance->handle());
 
@@ -574,8 +588,10 @@ int runRender(const std::vector<std::string>& args) {
     if (parameter->type == FF_TYPE_FILE) checkFileParameter(*parameter, value->text);
     values.emplace_back(parameter, *value);
   }
+  printPluginLog();
   if (result == 0) result = render(options, values, performer ? Image() : still, *instance);
   instance->close();
+  printPluginLog();
   if (!plugin->violations().empty()) {
     std::fprintf(stderr, "kiln-host: %zu GL state violations:\n", plugin->violations().size());
     for (const std::string& v : plugin->violations()) std::fprintf(stderr, "  %s\n", v.c_str());

@@ -177,11 +177,12 @@ void Branded<Base>::showLogo(kiln::brand::LogoTexture* logo) {
 
 template <class Base>
 void Branded<Base>::showDecodedLogo(const kiln::brand::DecodedLogo& decoded) {
-  if (decoded.stamp != 0 && decoded.fault != kiln::brand::PictureFault::kNone) {
-    const std::string plugin = ffgl::RegisteredDisplayName();
-    const std::string line = kiln::brand::logoFaultMessage(plugin.empty() ? "Kiln" : plugin,
-                                                           decoded.path, decoded.fault);
-    platform::logLine(line.c_str());
+  if (decoded.stamp != 0) {
+    if (const auto item = kiln::brand::logoFaultItem(decoded.fault))
+      kiln::log::say(*item, decoded.path);
+  } else if (!decoded.path.empty()) {
+    // A chosen file that is not there (a default logo name is only looked for).
+    kiln::log::say(kiln::log::Item::kLogoUnreadable, decoded.path);
   }
   showLogo(kiln::brand::installLogo(decoded));
 }

@@ -19,26 +19,20 @@ std::optional<Picture> readPicture(const std::string& path, PictureFault* fault)
   return decodePicture(bytes.data(), bytes.size(), fault);
 }
 
-std::string logoFaultMessage(const std::string& plugin, const std::string& path,
-                             PictureFault fault) {
-  std::string what;
+std::optional<kiln::log::Item> logoFaultItem(PictureFault fault) {
   switch (fault) {
     case PictureFault::kNone:
-      return "";
+      break;
     case PictureFault::kUnreadable:
-      what = "cannot be read";
-      break;
+      return kiln::log::Item::kLogoUnreadable;
     case PictureFault::kOtherFormat:
-      what = std::string("is no ") + kLogoFormats + " picture";
-      break;
+      return kiln::log::Item::kLogoOtherFormat;
     case PictureFault::kTooLarge:
-      what = "has more than " + std::to_string(kMaxLogoPixels) + " texels";
-      break;
+      return kiln::log::Item::kLogoTooLarge;
     case PictureFault::kCorrupt:
-      what = "cannot be decoded";
-      break;
+      return kiln::log::Item::kLogoCorrupt;
   }
-  return plugin + ": the logo " + path + " " + what + "; no logo is shown\n";
+  return std::nullopt;
 }
 
 int logoReduction(int width, int height) {

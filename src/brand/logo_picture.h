@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ffgl/plugin_log.h"
+
 namespace kiln::brand {
 
 inline constexpr int kMaxLogoSide = 2048;
@@ -24,16 +26,13 @@ struct Picture {
   std::vector<uint8_t> rgba;  // width x height x 4, top row first
 };
 
-// The formats the decoder reads, as messages name them.
-inline constexpr const char* kLogoFormats = "PNG, JPEG, BMP, TGA or GIF";
-
 // Why a logo file gave no picture.
 enum class PictureFault {
   kNone,
   kUnreadable,   // missing, a folder, empty, too large to read, or shorter than its size said
-  kOtherFormat,  // no header of the kLogoFormats (HDR, PSD, text, a cut PNG header, ...)
+  kOtherFormat,  // no header of the formats read (HDR, PSD, text, a cut PNG header, ...)
   kTooLarge,     // more than kMaxLogoPixels texels
-  kCorrupt,      // a header of the kLogoFormats, but the picture does not decode
+  kCorrupt,      // a header of the formats read, but the picture does not decode
 };
 
 // Decodes PNG (8 and 16 bits), JPEG, BMP, TGA or GIF bytes into 8-bit RGBA,
@@ -49,11 +48,8 @@ std::optional<Picture> decodePicture(const unsigned char* bytes, size_t size,
 // kMaxLogoFileBytes, shorter than its size said, or does not decode.
 std::optional<Picture> readPicture(const std::string& path, PictureFault* fault = nullptr);
 
-// The line reported about a logo file that gives no picture, ending in a line
-// feed, e.g. "Kiln WordPulse: the logo /a/b.png is no PNG, JPEG, BMP, TGA or
-// GIF picture; no logo is shown\n". `plugin` names the plugin.
-std::string logoFaultMessage(const std::string& plugin, const std::string& path,
-                             PictureFault fault);
+// The message said about a logo file that gives no picture (kNone: none).
+std::optional<kiln::log::Item> logoFaultItem(PictureFault fault);
 
 // The smallest whole factor f >= 1 that brings both sides to kMaxLogoSide
 // or less (integer division).

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gpu/pass_support.h"
+
 namespace kiln::debris {
 
 bool PieceTable::ensure() {
@@ -22,49 +24,12 @@ bool PieceTable::ensure() {
   return true;
 }
 
-namespace {
-
-// Pixel-store and read-colour settings that would shift, reorder or clamp
-// the packed rows, set to their defaults for the life of the object and then
-// put back (a host may leave any of them changed).
-class ScopedPlainPack {
- public:
-  ScopedPlainPack() {
-    for (size_t k = 0; k < kCount; ++k) {
-      glGetIntegerv(kNames[k], &previous_[k]);
-      set(k, kPlain[k]);
-    }
-  }
-  ~ScopedPlainPack() {
-    for (size_t k = 0; k < kCount; ++k) set(k, previous_[k]);
-  }
-  ScopedPlainPack(const ScopedPlainPack&) = delete;
-  ScopedPlainPack& operator=(const ScopedPlainPack&) = delete;
-
- private:
-  static constexpr size_t kCount = 4;
-  static constexpr GLenum kNames[kCount] = {GL_PACK_SKIP_PIXELS, GL_PACK_SKIP_ROWS,
-                                            GL_PACK_SWAP_BYTES, GL_CLAMP_READ_COLOR};
-  static constexpr GLint kPlain[kCount] = {0, 0, GL_FALSE, GL_FALSE};
-
-  static void set(size_t k, GLint value) {
-    if (kNames[k] == GL_CLAMP_READ_COLOR)
-      glClampColor(GL_CLAMP_READ_COLOR, static_cast<GLenum>(value));
-    else
-      glPixelStorei(kNames[k], value);
-  }
-
-  GLint previous_[kCount] = {};
-};
-
-}  // namespace
-
 void PieceTable::fill(const DebrisTargets& targets) const {
   GLint previousPack = 0;
   GLint previousRead = 0;
   glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previousPack);
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
-  ScopedPlainPack plain;
+  gpu::ScopedPlainPack plain;
   glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer_);
   for (int row = 0; row < kTableRows; ++row) {
     const ffglex::FFGLFBO& from = row < kStateTextureCount ? targets.latestState(row) : reach_;

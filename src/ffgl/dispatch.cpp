@@ -23,7 +23,6 @@ PluginInfo& Registered() {
   return info;
 }
 bool registered = false;
-FFLogCallback logCallback = nullptr;
 
 // The prototype answers the parameter queries; the live set lets calls on
 // unknown instance pointers fail instead of crashing.
@@ -138,10 +137,28 @@ class HostStateGuard {
   GLint viewport_[4] = {0, 0, 0, 0};
 };
 
+// Hands the channel's queued messages to the host when the call ends (after
+// the call's log scope has closed).
+class DeliverAtEnd {
+ public:
+  explicit DeliverAtEnd(std::shared_ptr<kiln::log::Channel> channel)
+      : channel_(std::move(channel)) {}
+  ~DeliverAtEnd() { channel_->deliver(); }
+  DeliverAtEnd(const DeliverAtEnd&) = delete;
+  DeliverAtEnd& operator=(const DeliverAtEnd&) = delete;
+
+ private:
+  std::shared_ptr<kiln::log::Channel> channel_;
+};
+
 FFMixed Instantiate(const FFGLViewportStruct* viewport) {
   if (viewport == nullptr || Prototype() == nullptr) return kFail;
   std::unique_ptr<CFFGLPlugin> object(MakeObject());
   if (!object) return kFail;
+  // What the new instance says while it starts reaches the host even when it
+  // fails to start.
+  DeliverAtEnd deliver(object->LogChannel());
+  kiln::log::Scope scope(object->LogChannel());
   for (unsigned i = 0; i < object->GetNumParams(); ++i) {
     ffglqs::Param* p = object->GetParam(i);
     FFResult r = p->IsText() ? object->SetTextParameter(i, p->GetDefaultText().c_str())
@@ -284,9 +301,12 @@ FFMixed Dispatch(uint32_t code, FFMixed input, void* instance) {
       break;
   }
 
-  // Everything below needs a live instance.
+  // Everything below needs a live instance. Its messages go to its channel
+  // (kept here: deinstantiating deletes the instance).
   if (!IsLive(instance)) return kFail;
   CFFGLPlugin* plugin = static_cast<CFFGLPlugin*>(instance);
+  DeliverAtEnd deliver(plugin->LogChannel());
+  kiln::log::Scope scope(plugin->LogChannel());
   switch (code) {
     case FF_DEINSTANTIATE_GL:
       return Deinstantiate(instance);
@@ -416,16 +436,18 @@ std::string RegisteredDisplayName() {
   return std::string(info->name, end ? end : info->name + sizeof info->name);
 }
 
-FFLogCallback StoredLogCallback() { return logCallback; }
-
 }  // namespace ffgl
 
 FF_EXPORT FFMixed FF_CALL plugMain(uint32_t code, FFMixed input, void* instance) {
+  FFMixed answer = ffgl::Result(FF_FAIL);
   try {
-    return ffgl::Dispatch(code, input, instance);
+    answer = ffgl::Dispatch(code, input, instance);
+    // Messages said outside any instance (a background job of none, a call
+    // without an instance) reach the host with whichever call comes next.
+    kiln::log::processChannel().deliver();
   } catch (...) {
-    return ffgl::Result(FF_FAIL);
   }
+  return answer;
 }
 
-FF_EXPORT void FF_CALL SetLogCallback(FFLogCallback log) { ffgl::logCallback = log; }
+FF_EXPORT void FF_CALL SetLogCallback(FFLogCallback log) { kiln::log::setHostLog(log); }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ffgl/abi.h"
+#include "ffgl/plugin_log.h"
 
 namespace ffglqs {
 class Param;
@@ -45,6 +46,9 @@ class CFFGLPlugin {
   // The host's viewport as GL initialise or the last resize gave it.
   const FFGLViewportStruct& GetViewport() const { return viewport_; }
 
+  // Where this instance's messages go (ffgl/plugin_log.h).
+  const std::shared_ptr<kiln::log::Channel>& LogChannel() const { return log_; }
+
  protected:
   void SetMinInputs(unsigned n) { minInputs_ = n; }
   void SetMaxInputs(unsigned n) { maxInputs_ = n; }
@@ -56,6 +60,7 @@ class CFFGLPlugin {
  private:
   unsigned minInputs_ = 0;
   unsigned maxInputs_ = 0;
+  std::shared_ptr<kiln::log::Channel> log_ = std::make_shared<kiln::log::Channel>();
 };
 
 namespace ffgl {
@@ -91,8 +96,5 @@ const PluginInfo* RegisteredPlugin();
 // The registered plugin's display name (16 characters at most); empty when
 // no plugin has registered.
 std::string RegisteredDisplayName();
-
-// The host's log function, as given to SetLogCallback (stored, never called).
-FFLogCallback StoredLogCallback();
 
 }  // namespace ffgl

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ffgl/handle_check.h"
+#include "ffgl/plugin_log.h"
 #include "ffgl/shared_cache.h"
 #include "platform/platform.h"
 
@@ -46,12 +47,11 @@ bool SameKey(const std::string& a, const std::string& b) {
   return a.size() == b.size() && a.compare(b) == 0;
 }
 
+// The driver's log under the stage's prefix, once per instance and text.
 void LogError(const char* prefix, const std::string& log) {
-  std::string line = std::string(prefix) + log;
-  if (line.empty() || line.back() != '\n') line += '\n';
-  platform::debugOutput(line.c_str());
-  std::fputs(line.c_str(), stdout);
-  std::fflush(stdout);
+  std::string detail = std::string(prefix) + log;
+  while (!detail.empty() && detail.back() == '\n') detail.pop_back();
+  kiln::log::say(kiln::log::Item::kShaderFailed, detail);
 }
 
 std::string ShaderLog(GLuint shader) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ffgl/bindings.h"
+#include "ffgl/plugin_log.h"
 #include "fields/common_library.h"
 #include "framework/framework_params.h"
 #include "framework/main_pass_units.h"
@@ -14,6 +15,9 @@
 namespace kiln::framework {
 
 namespace {
+
+// How long the input must show no transparency before the plugin says so.
+constexpr double kOpaqueSeconds = 1.0;
 
 std::string displayNameOf(std::string name) {
   std::replace(name.begin(), name.end(), '_', ' ');
@@ -192,6 +196,7 @@ bool FXBase::ensureFieldTargets(int width, int height) {
   if (motionOwned_ && !motionPass_.makeTargets(width, height)) return false;
   if (!physicsPass_.makeTargets(width, height)) return false;
   if (genericInertia_ && !bodySpring_.makeTargets(width, height)) return false;
+  opacity_.forget();
   frameStep_.forgetHostTime();
   return true;
 }
@@ -250,6 +255,9 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
   marks_.beginStage(kiln::diagnostics::Stage::kDebris);
   if (output == Output::kDebris) runDebrisStage(s);
 
+  // Last, so that the copy it may ask for never holds up the frame's passes.
+  watchOpacity(s);
+
   // The resting unit active, and the frame's timing closed.
   glActiveTexture(unit::texture(ffglex::kRestingUnit));
   marks_.endFrame(hostWidth, hostHeight, s.scale);
@@ -291,6 +299,19 @@ void FXBase::runFieldsStage(const fields::InputView& input, const FrameSettings&
   glViewport(s.hostViewport[0], s.hostViewport[1], s.hostViewport[2], s.hostViewport[3]);
   shader_.Use();
   fieldsReady();
+}
+
+void FXBase::watchOpacity(const FrameSettings& s) {
+  // Before its warm-up has run out the mask says nothing yet.
+  if (s.maskMode != fields::MaskMode::kAlpha || !maskPass_.warmUp().warm()) {
+    opacity_.forget();
+    return;
+  }
+  opacity_.look(maskPass_.workTarget(), frameStep_.last());
+  if (!opaqueSaid_ && opacity_.opaqueFor() >= kOpaqueSeconds - 1e-3) {
+    opaqueSaid_ = true;
+    kiln::log::say(kiln::log::Item::kOpaqueInput);
+  }
 }
 
 FXBase::Output FXBase::chooseOutput(const FrameSettings& s) {
@@ -377,6 +398,7 @@ void FXBase::Clean() {
   motionPass_.release();
   physicsPass_.release();
   bodySpring_.release();
+  opacity_.release();
   blitPass_.release();
   scaledOutput_.release();
   debris_.release();

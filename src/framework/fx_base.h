@@ -19,6 +19,7 @@
 #include "fields/input_stabiliser.h"
 #include "fields/mask_field.h"
 #include "fields/motion_field.h"
+#include "fields/opacity_watch.h"
 #include "fields/physics_field.h"
 #include "framework/beat_clock.h"
 #include "framework/framework_params.h"
@@ -107,6 +108,9 @@ class FXBase : public ffglqs::Effect {
   bool prepareDebris(const FrameSettings& s);
   void runDebrisStage(const FrameSettings& s);
   void runMainPass(const kiln::fields::InputView& input, Output output, const FrameSettings& s);
+  // Says once when the input has had no transparency for about a second
+  // while the mask comes from its alpha.
+  void watchOpacity(const FrameSettings& s);
 
   std::string brandKit_;
   // Where each framework parameter sits in the list (-1: not declared),
@@ -119,6 +123,8 @@ class FXBase : public ffglqs::Effect {
   kiln::fields::MotionField motionPass_;
   kiln::fields::PhysicsField physicsPass_;
   kiln::fields::BodySpring bodySpring_;  // the wrapper's shift, with generic inertia
+  kiln::fields::OpacityWatch opacity_;
+  bool opaqueSaid_ = false;
   kiln::fields::BlitPass blitPass_;
   kiln::framework::TargetPoolSlot scaledOutput_;  // the main pass at a render scale below 1
   kiln::framework::TargetPoolSlot debrisSource_;  // the main pass when debris is on

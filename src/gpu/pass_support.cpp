@@ -1,5 +1,7 @@
 #include "gpu/pass_support.h"
 
+#include <iterator>
+
 #include "ffgl/plugin.h"
 
 namespace kiln::gpu {
@@ -53,6 +55,33 @@ void PingPong::release() {
   members_[0].Release();
   members_[1].Release();
   index_ = 0;
+}
+
+namespace {
+
+constexpr GLenum kPackNames[] = {GL_PACK_SKIP_PIXELS, GL_PACK_SKIP_ROWS,  GL_PACK_ROW_LENGTH,
+                                 GL_PACK_ALIGNMENT,   GL_PACK_SWAP_BYTES, GL_CLAMP_READ_COLOR};
+constexpr GLint kPlainPack[] = {0, 0, 0, 4, GL_FALSE, GL_FALSE};
+
+void setPack(size_t k, GLint value) {
+  if (kPackNames[k] == GL_CLAMP_READ_COLOR)
+    glClampColor(GL_CLAMP_READ_COLOR, static_cast<GLenum>(value));
+  else
+    glPixelStorei(kPackNames[k], value);
+}
+
+}  // namespace
+
+ScopedPlainPack::ScopedPlainPack() {
+  static_assert(std::size(kPackNames) == kCount && std::size(kPlainPack) == kCount);
+  for (size_t k = 0; k < kCount; ++k) {
+    glGetIntegerv(kPackNames[k], &previous_[k]);
+    setPack(k, kPlainPack[k]);
+  }
+}
+
+ScopedPlainPack::~ScopedPlainPack() {
+  for (size_t k = 0; k < kCount; ++k) setPack(k, previous_[k]);
 }
 
 }  // namespace kiln::gpu

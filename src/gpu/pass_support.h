@@ -5,6 +5,7 @@
 // pair.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 
 #include "ffgl/bindings.h"
@@ -38,6 +39,22 @@ void drawInto(const ffglex::FFGLFBO& target, const ffglex::FFGLScreenQuad& quad)
 
 // Clears the target to transparent black, bindings saved and restored as above.
 void clearTarget(const ffglex::FFGLFBO& target);
+
+// Pixel-store and read-colour settings that would shift, pad, reorder or
+// clamp rows read into memory or a pack buffer, set to their defaults (rows
+// packed at 4-byte alignment) for the life of the object and then put back:
+// a host may leave any of them changed.
+class ScopedPlainPack {
+ public:
+  ScopedPlainPack();
+  ~ScopedPlainPack();
+  ScopedPlainPack(const ScopedPlainPack&) = delete;
+  ScopedPlainPack& operator=(const ScopedPlainPack&) = delete;
+
+ private:
+  static constexpr size_t kCount = 6;
+  GLint previous_[kCount] = {};
+};
 
 // Two targets of one size and format; a pass reads the latest member and
 // writes the other, then flips.

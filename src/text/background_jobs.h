@@ -13,6 +13,8 @@
 #include <memory>
 #include <utility>
 
+#include "ffgl/plugin_log.h"
+
 namespace kiln::text {
 
 void runInBackground(std::function<void()> job);
@@ -35,12 +37,15 @@ class BackgroundResult {
   ~BackgroundResult() { drop(); }
 
   // Runs work(value) on the background thread; an earlier job is dropped.
+  // What the work says goes to the log channel of the thread that started
+  // it (its instance's), to be delivered on that instance's next call.
   void start(Value value, void (*work)(Value&)) {
     drop();
     auto slot = std::make_shared<Slot>();
     slot->value = std::move(value);
     slot_ = slot;
-    runInBackground([slot, work] {
+    runInBackground([slot, work, channel = kiln::log::currentChannel()] {
+      kiln::log::Scope scope(channel);
       if (!slot->dropped.load(std::memory_order_acquire)) work(slot->value);
       slot->ready.store(true, std::memory_order_release);
     });

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "ffgl/plugin_log.h"
 #include "fonts/embedded_fonts.h"
 #include "fonts/font_catalogue.h"
 #include "platform/platform.h"
@@ -109,12 +110,7 @@ int glyphIndexOf(const FontFace& face, char32_t cp) {
 bool glyphDrawable(const FontFace& face, int glyph) {
   if (!face.loaded) return false;
   if (glyphOutlineSafe(face.info, face.dataSize, glyph)) return true;
-  if (!face.refusalLogged.exchange(true)) {
-    const std::string line = "Kiln WordPulse: the font \"" + face.name +
-                             "\" has damaged or overly complex glyph outlines; those letters are "
-                             "drawn in the fallback font\n";
-    platform::logLine(line.c_str());
-  }
+  kiln::log::say(kiln::log::Item::kFontDamaged, face.name);
   return false;
 }
 

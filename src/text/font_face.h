@@ -25,8 +25,7 @@ struct FontFace {
   stbtt_fontinfo info{};             // points into `bytes` or the embedded data
   size_t dataSize = 0;               // bytes of font data behind `info`
   bool loaded = false;
-  std::string name;                                // the entry's label, for messages
-  mutable std::atomic<bool> refusalLogged{false};  // a refused outline was reported
+  std::string name;  // the entry's label, for messages
 };
 
 // Font files from 1 byte up to this size are read; larger ones are not.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "brand/brand_params.h"
+#include "ffgl/plugin_log.h"
 #include "fonts/font_catalogue.h"
 #include "framework/main_pass_units.h"
 #include "platform/platform.h"
@@ -66,12 +67,9 @@ void WordPulse::beforeDraw() {
   const float bars = frameBeatClock();
   const float perWord = beatsPerWord();
   followChange(text, logoState(), fontIndex, bars, perWord);
-  if (pager_.lyric().cut && !cutLogged_) {
-    cutLogged_ = true;
-    const char* line =
-        "Kiln WordPulse: the lyric is longer than 65536 bytes or 4096 steps; the rest is not "
-        "shown\n";
-    platform::logLine(line);
+  if (pager_.lyric().cut && !cutSaid_) {
+    cutSaid_ = true;  // (the channel says it once anyway; this spares the frames the asking)
+    kiln::log::say(kiln::log::Item::kLyricCut);
   }
   const int step = lyricStepAt(bars, perWord, pager_.stepCount());
   pager_.turnTo(step);

@@ -77,7 +77,7 @@ class WordPulse : public brand::Branded<framework::FXBase> {
   LyricPager pendingPager_;
   size_t pendingFont_ = 0;
   BackgroundRows pendingRows_;
-  bool cutLogged_ = false;
+  bool cutSaid_ = false;
   // What the main program's word tables were last filled with, by this
   // instance: the stamp left on the program (0: nothing since the last GL
   // initialise), the page version and the font.

@@ -238,9 +238,8 @@ TEST(LogoPicture, OtherFormatsAreRefusedWhateverTheName) {
     EXPECT_FALSE(readPicture((dir.path() / "logo.png").string(), &fault));
     EXPECT_EQ(fault, PictureFault::kOtherFormat);
   }
-  EXPECT_EQ(logoFaultMessage("Kiln WordPulse", "/a/logo.png", PictureFault::kOtherFormat),
-            "Kiln WordPulse: the logo /a/logo.png is no PNG, JPEG, BMP, TGA or GIF picture; no "
-            "logo is shown\n");
+  EXPECT_EQ(kiln::log::itemText(*logoFaultItem(PictureFault::kOtherFormat), "/a/logo.png"),
+            "the logo /a/logo.png is no PNG, JPEG, BMP, TGA or GIF picture; no logo is shown");
 }
 
 TEST(LogoPicture, FaultsOfFilesThatShowNothing) {
@@ -256,19 +255,21 @@ TEST(LogoPicture, FaultsOfFilesThatShowNothing) {
   const struct {
     const char* name;
     PictureFault fault;
+    kiln::log::Item item;
   } cases[] = {
-      {"missing.png", PictureFault::kUnreadable},
-      {"empty.png", PictureFault::kUnreadable},
-      {"huge.png", PictureFault::kTooLarge},
-      {"cut.jpg", PictureFault::kCorrupt},
+      {"missing.png", PictureFault::kUnreadable, kiln::log::Item::kLogoUnreadable},
+      {"empty.png", PictureFault::kUnreadable, kiln::log::Item::kLogoUnreadable},
+      {"huge.png", PictureFault::kTooLarge, kiln::log::Item::kLogoTooLarge},
+      {"cut.jpg", PictureFault::kCorrupt, kiln::log::Item::kLogoCorrupt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PictureFault fault = PictureFault::kNone;
     EXPECT_FALSE(readPicture((dir.path() / c.name).string(), &fault));
     EXPECT_EQ(fault, c.fault);
-    EXPECT_NE(logoFaultMessage("K", c.name, fault).find(c.name), std::string::npos);
+    EXPECT_EQ(logoFaultItem(fault), c.item);
   }
+  EXPECT_EQ(logoFaultItem(PictureFault::kNone), std::nullopt);
 }
 
 TEST(BrandTokens, TimeAndDate) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "debris_rig.h"
+#include "ffgl/plugin_log.h"
 
 namespace kiln::debris::testing {
 namespace {
@@ -128,9 +129,10 @@ TEST_F(GlDebrisShapeComposite, AFailedShapeCompileShowsThePictureAndTurnsDebrisO
   frame.materialEntry = kDigital;
   {
     RefusedCompiles refused;
-    ::testing::internal::CaptureStdout();  // the compile error is logged
+    kiln::log::Scope fresh(std::make_shared<kiln::log::Channel>());  // says each cause anew
+    ::testing::internal::CaptureStderr();                            // the compile error is logged
     specialised.step(frame);
-    ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
   }
   EXPECT_TRUE(specialised.system().compileFailed());
   EXPECT_EQ(specialised.system().clock().steps(), stepsBefore);

@@ -125,10 +125,11 @@ TEST_F(GlBoundary, BrokenShaderFailsInstantiationWithTheLoggedPrefix) {
   std::string out;
   {
     kiln::testing::ScopedEnv broken("KILN_FIXTURE_BROKEN", std::string("1"));
-    ::testing::internal::CaptureStdout();
+    Plugin::takeLog();
     std::string error;
     instance = Instance::create(*plugin, 8, 8, &error);
-    out = ::testing::internal::GetCapturedStdout();
+    // The host's log function has it, as the instantiation returns.
+    for (const std::string& line : Plugin::takeLog()) out += line;
   }
   plugin->clearViolations();  // the driver reports the compile error through KHR_debug too
   EXPECT_EQ(instance, nullptr);

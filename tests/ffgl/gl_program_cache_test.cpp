@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ffgl/plugin.h"
+#include "ffgl/plugin_log.h"
 #include "ffgl/program.h"
 #include "host/gl_context.h"
 
@@ -84,10 +85,11 @@ TEST_F(GlProgramCache, EmptyTextsAndCompileErrorsLeaveNothingBehind) {
   FFGLShader s;
   EXPECT_FALSE(s.Compile("", kFragment));
   EXPECT_FALSE(s.Compile(ffglex::QuadVertexShader(), ""));
-  ::testing::internal::CaptureStdout();
+  kiln::log::Scope fresh(std::make_shared<kiln::log::Channel>());  // says each cause anew
+  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(s.Compile("#version 410 core\nvoid main() { oops }\n", kFragment));
   EXPECT_FALSE(s.Compile(ffglex::QuadVertexShader(), "#version 410 core\nvoid main() { x }\n"));
-  std::string log = ::testing::internal::GetCapturedStdout();
+  std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("Vertex Shader error: "), std::string::npos);
   EXPECT_NE(log.find("Fragment Shader error: "), std::string::npos);
   EXPECT_FALSE(s.IsReady());

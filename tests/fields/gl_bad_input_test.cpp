@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ffgl/plugin_log.h"
 #include "gl_faults.h"
 #include "gl_support.h"
 #include "host/plugin_host.h"
@@ -145,9 +146,10 @@ TEST_F(GlBadInput, FailedOptionalProgramsStayOffUntilTeardown) {
   for (const Case& c : cases) {
     set(c.param, c.value);
     faults->breakShadersContaining(c.marker);
-    ::testing::internal::CaptureStdout();
+    kiln::log::Scope fresh(std::make_shared<kiln::log::Channel>());  // says each cause anew
+    ::testing::internal::CaptureStderr();
     ASSERT_EQ(rig.frame(fx), FF_SUCCESS) << c.what;
-    const std::string log = ::testing::internal::GetCapturedStdout();
+    const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("Fragment Shader error: "), std::string::npos) << c.what;
     EXPECT_TRUE(c.failed(fx)) << c.what;
     EXPECT_FALSE(c.on(fx)) << c.what;

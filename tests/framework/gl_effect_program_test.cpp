@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ffgl/plugin.h"
+#include "ffgl/plugin_log.h"
 #include "gl_support.h"
 #include "host/gl_surfaces.h"
 #include "host/image.h"
@@ -60,9 +61,10 @@ TEST_F(GlEffectProgram, UnsupportedCallsFailWithFragmentError) {
     TestEffectOptions o;
     o.source = std::string("\nvoid main()\n{\n    ") + c.body + "\n}\n";
     TestEffect fx(o);
-    ::testing::internal::CaptureStdout();
+    kiln::log::Scope fresh(std::make_shared<kiln::log::Channel>());  // says each cause anew
+    ::testing::internal::CaptureStderr();
     FFResult result = fx.InitGL(&kViewport);
-    std::string log = ::testing::internal::GetCapturedStdout();
+    std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, FF_FAIL) << c.what;
     EXPECT_NE(log.find("Fragment Shader error: "), std::string::npos) << c.what << "\n" << log;
   }
@@ -72,9 +74,10 @@ TEST_F(GlEffectProgram, MainWithSpaceKeepsItsNameAndFails) {
   TestEffectOptions o;
   o.source = "\nvoid main ()\n{\n    fragColor = vec4(1.0);\n}\n";
   TestEffect fx(o);
-  ::testing::internal::CaptureStdout();
+  kiln::log::Scope fresh(std::make_shared<kiln::log::Channel>());  // says each cause anew
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(fx.InitGL(&kViewport), FF_FAIL);
-  std::string log = ::testing::internal::GetCapturedStdout();
+  std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("Fragment Shader error: "), std::string::npos) << log;
 }
 

@@ -212,13 +212,16 @@ TEST_F(GlRealFont, DamagedOutlinesDrawEveryFrameAndAreNamedOnce) {
     SCOPED_TRACE(family);
     const size_t index = catalogueIndexOf(family);
     ASSERT_NE(index, 0u) << "not in the catalogue";
-    ::testing::internal::CaptureStderr();
+    kiln::host::Plugin::takeLog();
     for (int frame = 0; frame < 3; ++frame) {
       EXPECT_GT(litPixels(render("AVATAR", {{"Font", static_cast<float>(index)}},
                                  0.25f * static_cast<float>(frame))),
                 200);
     }
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    // Through the host's log function: the rows are drawn on the background
+    // thread, the message reaches the host with a later call.
+    std::string log;
+    for (const std::string& line : kiln::host::Plugin::takeLog()) log += line;
     size_t named = 0;
     for (size_t at = log.find(family); at != std::string::npos; at = log.find(family, at + 1))
       ++named;

@@ -1,0 +1,108 @@
+#include "ffgl/plugin_log.h"
+
+#include <algorithm>
+
+#include "ffgl/plugin_base.h"
+#include "platform/platform.h"
+
+namespace kiln::log {
+
+namespace {
+
+const char* const kTexts[] = {
+#define KILN_LOG_ITEM_TEXT(name, text) text,
+    KILN_LOG_ITEMS(KILN_LOG_ITEM_TEXT)
+#undef KILN_LOG_ITEM_TEXT
+};
+
+std::atomic<FFLogCallback> hostLogFunction{nullptr};
+
+// A plain pointer, so that the thread-local needs no destructor (threads of
+// a DLL end without one on some runtimes); the Scope that set it keeps the
+// channel alive.
+thread_local Channel* threadChannel = nullptr;
+
+const std::shared_ptr<Channel>& processShared() {
+  static const std::shared_ptr<Channel> process = std::make_shared<Channel>();
+  return process;
+}
+
+void toHost(FFLogCallback log, std::string line) {
+  // The host's function takes a writable string.
+  log(line.data());
+}
+
+}  // namespace
+
+std::string itemText(Item item, const std::string& detail) {
+  std::string text = kTexts[static_cast<size_t>(item)];
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, detail);
+  return text;
+}
+
+std::string lineFor(Item item, const std::string& detail) {
+  std::string plugin = ffgl::RegisteredDisplayName();
+  if (plugin.empty()) plugin = "Kiln";
+  std::string line = plugin + ": " + itemText(item, detail);
+  if (line.back() != '\n') line += '\n';
+  return line;
+}
+
+void Channel::say(Item item, const std::string& detail) {
+  std::string cause = std::to_string(static_cast<int>(item)) + ':' + detail;
+  std::string line;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (said_.size() >= kMaxCauses || std::find(said_.begin(), said_.end(), cause) != said_.end())
+      return;
+    said_.push_back(std::move(cause));
+    line = lineFor(item, detail);
+    if (hostLog() != nullptr) {
+      pending_.push_back(std::move(line));
+      hasPending_.store(true, std::memory_order_release);
+      return;
+    }
+  }
+  platform::logLine(line.c_str());
+}
+
+void Channel::deliver() {
+  if (!hasPending_.load(std::memory_order_acquire)) return;
+  std::vector<std::string> lines;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines.swap(pending_);
+    hasPending_.store(false, std::memory_order_release);
+  }
+  const FFLogCallback log = hostLog();
+  for (std::string& line : lines) {
+    if (log != nullptr)
+      toHost(log, std::move(line));
+    else
+      platform::logLine(line.c_str());  // the host took its function back
+  }
+}
+
+void say(Item item, const std::string& detail) {
+  Channel* channel = threadChannel != nullptr ? threadChannel : &processChannel();
+  channel->say(item, detail);
+}
+
+Channel& processChannel() { return *processShared(); }
+
+std::shared_ptr<Channel> currentChannel() {
+  return threadChannel != nullptr ? threadChannel->shared_from_this() : processShared();
+}
+
+Scope::Scope(std::shared_ptr<Channel> channel)
+    : channel_(std::move(channel)), previous_(threadChannel) {
+  threadChannel = channel_.get();
+}
+
+Scope::~Scope() { threadChannel = previous_; }
+
+void setHostLog(FFLogCallback log) { hostLogFunction.store(log, std::memory_order_release); }
+FFLogCallback hostLog() { return hostLogFunction.load(std::memory_order_acquire); }
+
+}  // namespace kiln::log
