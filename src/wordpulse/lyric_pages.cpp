@@ -70,9 +70,11 @@ bool addWords(Lyric& lyric, size_t begin, size_t end) {
     const bool logo = isLogoToken(t, i, wordEnd - i);
     // A word longer than the code table goes in pieces; a piece does not end
     // inside a UTF-8 sequence when it can help it.
+    const size_t piece =
+        wordEnd - i > static_cast<size_t>(kMaxCodes) ? kLongWordPiece : wordEnd - i;
     while (i < wordEnd) {
       if (static_cast<int>(lyric.steps.size()) == kMaxLyricSteps) return false;
-      size_t length = std::min(wordEnd - i, static_cast<size_t>(kMaxCodes));
+      size_t length = std::min(wordEnd - i, piece);
       if (i + length < wordEnd) {
         for (int back = 0; back < 3 && length > 1 && isContinuationByte(t[i + length]); ++back)
           --length;

@@ -18,8 +18,15 @@ namespace kiln::wordpulse {
 inline constexpr size_t kMaxLyricBytes = 64 * 1024;
 inline constexpr int kMaxLyricSteps = 4096;
 
+// A word of up to kMaxCodes bytes is one step, shrunk to the frame's width
+// like any word. A longer one (a held scream, a URL) goes in pieces of this
+// many bytes, so that each piece's letters stand at least 60 % as tall as
+// those of a seven-letter word ("PLAYING") at the same "Size": both are
+// fitted to the width, and 7 / 11 is 64 % (pieces of 64 were 11 %).
+inline constexpr size_t kLongWordPiece = 11;
+
 enum class StepKind : uint8_t {
-  kWord,   // a word, or a piece of at most kMaxCodes bytes of a longer one
+  kWord,   // a word, or a piece of at most kLongWordPiece bytes of a longer one
   kLogo,   // the "{LOGO}" token: the logo takes this step
   kPause,  // an empty line: nothing is drawn
 };

@@ -301,8 +301,22 @@ TEST_F(GlWordPulse, ShadowAppearsOnlyWhereTheInputIsNotOpaque) {
   EXPECT_GT(shadow, 100);
 }
 
+// With "Scope" at "Full Frame" the whole frame is the subject, so there is
+// no outline to cast a shadow: the words show as on a clear input instead of
+// drowning in a frame-wide fill of their own colour.
+TEST_F(GlWordPulse, FullFrameScopeCastsNoShadowOverTheWords) {
+  Frame f;
+  f.text = "RED";
+  f.extra = {{"Scope", 0.0f}, {"Outline", 1.0f}, {"Offset", 0.05f}};
+  const WordLayout layout = layoutOf(f.text);
+  int lit = 0;
+  EXPECT_EQ(disagreements(render(f), layout, 0, 0.0, f.look, kClear, &lit), 0);
+  EXPECT_GT(lit, 300);
+}
+
 // The words of a lyric as a reader counts them: lines at LF or CR LF, an
-// empty line one pause (""), words at spaces, a word in pieces of 64.
+// empty line one pause (""), words at spaces, a word of more than 64
+// letters in pieces of 11.
 std::vector<std::string> readerSteps(const std::string& text) {
   std::vector<std::string> steps;
   size_t at = 0;
@@ -315,8 +329,9 @@ std::vector<std::string> readerSteps(const std::string& text) {
     size_t w = 0;
     while (w < line.size()) {
       const size_t space = std::min(line.find(' ', w), line.size());
-      for (size_t p = w; p < space; p += 64)
-        steps.push_back(line.substr(p, std::min<size_t>(64, space - p)));
+      const size_t piece = space - w > 64 ? 11 : space - w;
+      for (size_t p = w; p < space; p += piece)
+        steps.push_back(line.substr(p, std::min(piece, space - p)));
       any = any || space > w;
       w = space + 1;
     }
@@ -328,7 +343,7 @@ std::vector<std::string> readerSteps(const std::string& text) {
 
 // 40 words on 5 lines (one of them empty), among them a word of 100 letters:
 // every word shows in order on its beat, the empty line shows nothing for
-// one step, the long word shows in two pieces, and the cycle wraps. The bar
+// one step, the long word shows in ten pieces, and the cycle wraps. The bar
 // counter is driven as a host drives it, through the bar phase.
 TEST_F(GlWordPulse, LongLyricShowsEveryWordInOrderLineByLine) {
   std::string hundred;
@@ -340,10 +355,11 @@ TEST_F(GlWordPulse, LongLyricShowsEveryWordInOrderLineByLine) {
       "OSCAR PAPA QUEBEC ROMEO\n" +
       hundred + " AND MORE\r\n" + "RED ORANGE YELLOW GREEN BLUE INDIGO VIOLET BLACK WHITE";
   const std::vector<std::string> steps = readerSteps(text);
-  ASSERT_EQ(steps.size(), 42u);  // 40 words, a pause and one more piece
+  constexpr int kSteps = 50;  // 40 words, a pause and nine more pieces
+  ASSERT_EQ(steps.size(), static_cast<size_t>(kSteps));
   ASSERT_EQ(steps[10], "");
-  ASSERT_EQ(steps[29].size(), 64u);
-  ASSERT_EQ(steps[30].size(), 36u);
+  ASSERT_EQ(steps[29], "ABCDEFGHIJA");
+  ASSERT_EQ(steps[38], "J");
 
   ASSERT_TRUE(instance->setParameterText("Text", text));
   double seconds = 1.0;
@@ -359,8 +375,9 @@ TEST_F(GlWordPulse, LongLyricShowsEveryWordInOrderLineByLine) {
   };
   // Mid-step clocks, rising: two beats a word for the start, one beat a word
   // through the pieces, the end and the wrap, then two beats again.
-  const Check checks[] = {{2, 0.125}, {2, 4.75},   {2, 5.25},   {2, 5.75},   {1, 5.875}, {1, 7.375},
-                          {1, 7.625}, {1, 10.375}, {1, 10.625}, {1, 10.875}, {2, 11.25}};
+  const Check checks[] = {{2, 0.125},  {2, 4.75},   {2, 5.25},   {2, 5.75},
+                          {1, 5.875},  {1, 7.375},  {1, 7.625},  {1, 9.625},
+                          {1, 12.375}, {1, 12.625}, {1, 12.875}, {2, 13.25}};
   std::vector<int> seen;
   for (const Check& c : checks) {
     const int whole = static_cast<int>(std::floor(c.clock));
@@ -372,7 +389,7 @@ TEST_F(GlWordPulse, LongLyricShowsEveryWordInOrderLineByLine) {
     ASSERT_TRUE(instance->setParameter("Beats_Per_Word", c.beatsPerWord));
     feed(static_cast<float>(c.clock - whole));
     const Image out = instance->readOutput();
-    const int step = static_cast<int>(std::floor(4.0 * c.clock / c.beatsPerWord)) % 42;
+    const int step = static_cast<int>(std::floor(4.0 * c.clock / c.beatsPerWord)) % kSteps;
     seen.push_back(step);
     SCOPED_TRACE("clock " + std::to_string(c.clock) + " step " + std::to_string(step));
     LookSettings look;
@@ -386,11 +403,11 @@ TEST_F(GlWordPulse, LongLyricShowsEveryWordInOrderLineByLine) {
     int lit = 0;
     EXPECT_EQ(disagreements(out, layoutOf(steps[step]), 0, c.clock, look, kClear, &lit), 0);
     EXPECT_GT(lit, 20);
-    const std::string& next =
-        steps[(step + 1) % 42].empty() ? steps[(step + 2) % 42] : steps[(step + 1) % 42];
+    const std::string& next = steps[(step + 1) % kSteps].empty() ? steps[(step + 2) % kSteps]
+                                                                 : steps[(step + 1) % kSteps];
     EXPECT_GT(disagreements(out, layoutOf(next), 0, c.clock, look, kClear), 20) << next;
   }
-  EXPECT_EQ(seen, (std::vector<int>{0, 9, 10, 11, 23, 29, 30, 41, 0, 1, 22}));
+  EXPECT_EQ(seen, (std::vector<int>{0, 9, 10, 11, 23, 29, 30, 38, 49, 0, 1, 26}));
 }
 
 // An opaque picture keyed by luma: the words show on the dark background and

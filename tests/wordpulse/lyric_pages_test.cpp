@@ -39,6 +39,16 @@ std::vector<std::pair<int, int>> pagesOf(const Lyric& l) {
 
 Lyric lyricOf(const std::string& text, LogoState logo = kNoLogo) { return buildLyric(&text, logo); }
 
+// `before`, the word in pieces of kLongWordPiece bytes, then `after`.
+std::vector<std::string> piecesBetween(const std::string& before, const std::string& word,
+                                       const std::string& after) {
+  std::vector<std::string> steps{before};
+  for (size_t at = 0; at < word.size(); at += kLongWordPiece)
+    steps.push_back(word.substr(at, kLongWordPiece));
+  steps.push_back(after);
+  return steps;
+}
+
 TEST(LyricPages, LinesWordsPausesAndPieces) {
   const std::string hundred = std::string(60, 'a') + std::string(40, 'b');
   struct Case {
@@ -61,11 +71,16 @@ TEST(LyricPages, LinesWordsPausesAndPieces) {
        {"a", "<pause>", "b", "<pause>", "c"},
        {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}},
       {"a leading empty line pauses too", "\r\nx", kNoLogo, {"<pause>", "x"}, {{0, 1}, {1, 1}}},
-      {"a word of 100 letters in two pieces",
+      {"a word of 100 letters in pieces of 11 (a page holds 64 codes)",
        "go " + hundred + " on",
        kNoLogo,
-       {"go", hundred.substr(0, 64), hundred.substr(64), "on"},
-       {{0, 1}, {1, 1}, {2, 2}}},
+       piecesBetween("go", hundred, "on"),
+       {{0, 6}, {6, 6}}},
+      {"a word of 64 letters stays whole",
+       "go " + std::string(64, 'z') + " on",
+       kNoLogo,
+       {"go", std::string(64, 'z'), "on"},
+       {{0, 1}, {1, 1}, {2, 1}}},
       {"seventeen words: a new page at 16",
        "a b c d e f g h i j k l m n o p q",
        kNoLogo,
@@ -107,11 +122,13 @@ TEST(LyricPages, LinesWordsPausesAndPieces) {
 
 // A piece of a long word does not end inside a UTF-8 sequence.
 TEST(LyricPages, PiecesKeepUtf8SequencesWhole) {
-  std::string word = std::string(63, 'a') + "\xC3\xA9" + std::string(10, 'b');
+  // 72 bytes: in pieces of 11, the first of which would end inside the é.
+  std::string word = std::string(10, 'a') + "\xC3\xA9" + std::string(60, 'b');
   const Lyric l = lyricOf(word);
-  ASSERT_EQ(l.steps.size(), 2u);
-  EXPECT_EQ(l.steps[0].length, 63u);
+  ASSERT_GE(l.steps.size(), 2u);
+  EXPECT_EQ(l.steps[0].length, 10u);
   EXPECT_EQ(l.text.substr(l.steps[1].begin, 2), "\xC3\xA9");
+  EXPECT_EQ(l.steps[1].length, kLongWordPiece);
 }
 
 // The one-page tables of a single-line text that fits are the tables the
@@ -240,7 +257,8 @@ TEST(LyricPages, PagerRefillsOnlyWhenThePageChanges) {
 }
 
 // Texts no user would type still give bounded lyrics: at most 64 KiB of
-// text and 4,096 steps of at most 64 codes, with the cut reported.
+// text and 4,096 steps of at most 64 codes, with the cut reported (a word of
+// 64 KiB is more than 4,096 pieces).
 TEST(LyricPages, HostileTextsStayWithinTheCaps) {
   std::string invalidUtf8;
   for (int i = 0; i < 300; ++i) invalidUtf8 += "\xFF\xC3\x80\x80\xE2 \xF0\x9F";
@@ -252,7 +270,7 @@ TEST(LyricPages, HostileTextsStayWithinTheCaps) {
     int steps;  // -1: only bounded
   };
   const Case cases[] = {
-      {"1 MB of letters", std::string(1 << 20, 'k'), kNoLogo, true, 1024},
+      {"1 MB of letters", std::string(1 << 20, 'k'), kNoLogo, true, kMaxLyricSteps},
       {"1 MB of short words",
        [] {
          std::string t;
@@ -273,7 +291,7 @@ TEST(LyricPages, HostileTextsStayWithinTheCaps) {
          while (t.size() < (1u << 20)) t += "{logo}";
          return t;
        }(),
-       kLogoWithText, true, 1024},  // one word of glued tokens, in pieces
+       kLogoWithText, true, kMaxLyricSteps},  // one word of glued tokens, in pieces
       {"10,000 line breaks alone: blank", std::string(10000, '\n'), kNoLogo, false, 0},
       {"10,000 line breaks between two words", "a" + std::string(10000, '\n') + "b", kNoLogo, true,
        kMaxLyricSteps},

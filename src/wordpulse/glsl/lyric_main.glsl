@@ -138,8 +138,12 @@ void main()
     if (Scope >= 0.5 && int(floor(Mask_Source + 0.5)) == 1) cover = maskAt(uv);
 
     // Offset shadow: the performer's mask, moved right and down, in the word
-    // colour wherever the performer does not cover the pixel.
-    float sh = maskAt(uv - vec2(Offset / ASPECT(), -0.5 * Offset)) * (1.0 - cover) * Outline;
+    // colour wherever the performer does not cover the pixel. With "Scope" at
+    // "Full Frame" the mask is the whole frame and has no outline to cast:
+    // no shadow (it would fill the frame in the word colour).
+    float sh = Scope >= 0.5
+                   ? maskAt(uv - vec2(Offset / ASPECT(), -0.5 * Offset)) * (1.0 - cover) * Outline
+                   : 0.0;
     res = over(outPM(col, sh), res);
 
     // The performer on top.
