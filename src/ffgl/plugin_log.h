@@ -22,18 +22,20 @@
 #include "ffgl/abi.h"
 
 // X(name, text): `%s` in the text stands for the message's detail.
-#define KILN_LOG_ITEMS(X)                                                                       \
-  X(kLyricCut, "the lyric is longer than 65536 bytes or 4096 steps; the rest is not shown")     \
-  X(kFontDamaged,                                                                               \
-    "the font \"%s\" has damaged or overly complex glyph outlines; those letters are drawn in " \
-    "the fallback font")                                                                        \
-  X(kLogoUnreadable, "the logo %s cannot be read; no logo is shown")                            \
-  X(kLogoOtherFormat, "the logo %s is no PNG, JPEG, BMP, TGA or GIF picture; no logo is shown") \
-  X(kLogoTooLarge, "the logo %s is too large a picture to decode; no logo is shown")            \
-  X(kLogoCorrupt, "the logo %s cannot be decoded; no logo is shown")                            \
-  X(kShaderFailed, "a shader program failed, so the effect is not drawn: %s")                   \
-  X(kOpaqueInput,                                                                               \
-    "the input has no transparency, so the words are hidden behind it; choose \"Luma Key\" in " \
+#define KILN_LOG_ITEMS(X)                                                                          \
+  X(kLyricCut, "the lyric is longer than 65536 bytes or 4096 steps; the rest is not shown")        \
+  X(kFontDamaged,                                                                                  \
+    "the font \"%s\" has damaged or overly complex glyph outlines; those letters are drawn in "    \
+    "the fallback font")                                                                           \
+  X(kLogoUnreadable, "the logo %s cannot be read; no logo is shown")                               \
+  X(kLogoOtherFormat, "the logo %s is no PNG, JPEG, BMP, TGA or GIF picture; no logo is shown")    \
+  X(kLogoTooLarge, "the logo %s is too large a picture to decode; no logo is shown")               \
+  X(kLogoCorrupt, "the logo %s cannot be decoded; no logo is shown")                               \
+  X(kShaderFailed, "a shader program failed, so the effect is not drawn: %s")                      \
+  X(kDebrisWithoutMaterial,                                                                        \
+    "\"Debris\" does nothing while \"Material\" is \"None\"; choose a material to see the pieces") \
+  X(kOpaqueInput,                                                                                  \
+    "the input has no transparency, so the words are hidden behind it; choose \"Luma Key\" in "    \
     "\"Mask_Source\"")
 
 namespace kiln::log {

@@ -213,6 +213,7 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
 
   // This frame's settings and sizes.
   FrameSettings s = readSettings();
+  hintDebrisMaterial();
   glGetIntegerv(GL_VIEWPORT, s.hostViewport);
   const int hostWidth = s.hostViewport[2];
   const int hostHeight = s.hostViewport[3];
@@ -312,6 +313,17 @@ void FXBase::watchOpacity(const FrameSettings& s) {
     opaqueSaid_ = true;
     kiln::log::say(kiln::log::Item::kOpaqueInput);
   }
+}
+
+void FXBase::hintDebrisMaterial() {
+  using param::Id;
+  const float debris = paramValue(Id::Debris);
+  if (!debrisHintSaid_ && seenDebris_ >= 0.0f && debris != seenDebris_ && debris > 0.001f &&
+      std::lround(paramValue(Id::Material)) == param::kMaterialNone) {
+    debrisHintSaid_ = true;
+    kiln::log::say(kiln::log::Item::kDebrisWithoutMaterial);
+  }
+  seenDebris_ = debris;
 }
 
 FXBase::Output FXBase::chooseOutput(const FrameSettings& s) {

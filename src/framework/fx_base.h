@@ -111,6 +111,8 @@ class FXBase : public ffglqs::Effect {
   // Says once when the input has had no transparency for about a second
   // while the mask comes from its alpha.
   void watchOpacity(const FrameSettings& s);
+  // Says once when the host moves "Debris" while "Material" is "None".
+  void hintDebrisMaterial();
 
   std::string brandKit_;
   // Where each framework parameter sits in the list (-1: not declared),
@@ -125,6 +127,8 @@ class FXBase : public ffglqs::Effect {
   kiln::fields::BodySpring bodySpring_;  // the wrapper's shift, with generic inertia
   kiln::fields::OpacityWatch opacity_;
   bool opaqueSaid_ = false;
+  float seenDebris_ = -1.0f;  // "Debris" at the last frame (-1: no frame yet)
+  bool debrisHintSaid_ = false;
   kiln::fields::BlitPass blitPass_;
   kiln::framework::TargetPoolSlot scaledOutput_;  // the main pass at a render scale below 1
   kiln::framework::TargetPoolSlot debrisSource_;  // the main pass when debris is on

@@ -98,6 +98,31 @@ TEST_F(GlHostLog, EachCauseReachesTheHostOncePerInstance) {
   }
 }
 
+// "Debris" moved while "Material" is "None" (the default, which draws no
+// debris) is pointed out once; with a material it is not.
+TEST_F(GlHostLog, DebrisMovedWithoutAMaterialIsPointedOutOnce) {
+  const std::string hint = "\"Debris\" does nothing while \"Material\" is \"None\"";
+  const host::ParameterInfo& material = info("Material");
+  ASSERT_GT(material.options.size(), 2u);
+  for (const bool withMaterial : {false, true}) {
+    SCOPED_TRACE(withMaterial ? "Fragment" : "None");
+    auto instance = makeInstance(kW, kH);
+    ASSERT_TRUE(instance);
+    if (withMaterial) {
+      ASSERT_TRUE(instance->setParameter("Material", material.options[2].value));
+    }
+    std::vector<std::string> lines;
+    frames(*instance, Image(), 2, 1.0, lines);
+    EXPECT_EQ(countIn(lines, hint), 0u) << "said before the host moved it";
+    for (const float debris : {0.8f, 0.5f, 0.9f}) {
+      ASSERT_TRUE(instance->setParameter("Debris", debris));
+      frames(*instance, Image(), 2, 2.0 + debris, lines);
+    }
+    instance->close();
+    EXPECT_EQ(countIn(lines, hint), withMaterial ? 0u : 1u) << ::testing::PrintToString(lines);
+  }
+}
+
 // An input with no transparency while "Mask_Source" is "Alpha": one hint
 // after about a second, none before it, none when the input then has
 // transparency, and none at all with "Luma Key" or a keyed performer.
