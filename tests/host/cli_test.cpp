@@ -132,6 +132,7 @@ TEST(GlCli, RenderErrorsAndWarningsExitWithTheirStatusAndAMessage) {
       {"--set Amount=5", "", 0, "warning: Amount=5 is outside its range 0 .. 2; sent as it is"},
       {"--set Mode=7", "", 0, "warning: Mode=7 is no entry of Mode (0 .. 2)"},
       {"--set 'amount value=1' --set mode=solid", "", 0, "wrote 2 frames"},
+      {"", "", 0, "plugin: fixture instantiated"},  // the plugin's log, as it arrives
       {"--set Picture=/no/such/logo.png", "", 0, "warning: Picture: no file /no/such/logo.png"},
       {"--set Picture=" + dir + "/not-a-picture.png", "", 0, "cannot be decoded as a picture"},
       {"--text-file " + dir + "/bad.txt", "", 2, "is not valid UTF-8 (line 1, byte 4)"},
