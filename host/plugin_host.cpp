@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -56,11 +57,23 @@ std::string fixedText(const char* text, size_t size) {
 // one process-wide list.
 std::mutex logMutex;
 std::vector<std::string> logLines;
+// How deep this thread is in calls into a plugin, and the log lines that
+// arrived on a thread that was not inside one (a host's log need not be
+// safe to call from a plugin's own threads).
+thread_local int callDepth = 0;
+std::atomic<int> strayLogLines{0};
 
 void FF_CALL onPluginLog(char* text) {
+  if (callDepth == 0) strayLogLines.fetch_add(1, std::memory_order_relaxed);
   std::lock_guard<std::mutex> lock(logMutex);
   logLines.emplace_back(text ? text : "");
 }
+
+// Counts this thread as inside a plugin call for the life of the object.
+struct InsideCall {
+  InsideCall() { ++callDepth; }
+  ~InsideCall() { --callDepth; }
+};
 
 }  // namespace
 
@@ -194,11 +207,15 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, std::string* error
 }
 
 Plugin::~Plugin() {
-  if (initialised_) plugMain_(FF_DEINITIALISE, wordInput(0), nullptr);
+  if (initialised_) {
+    InsideCall inside;
+    plugMain_(FF_DEINITIALISE, wordInput(0), nullptr);
+  }
   if (library_) platform::freeLibrary(library_);
 }
 
 FFMixed Plugin::call(uint32_t code, FFMixed input, void* instance) {
+  InsideCall inside;
   void* context = strict_ ? GLContext::current() : nullptr;
   if (!context) return plugMain_(code, input, instance);
   if (context != checkedContext_) {
@@ -218,6 +235,8 @@ FFMixed Plugin::call(uint32_t code, uint32_t input, void* instance) {
 FFMixed Plugin::call(uint32_t code, const void* input, void* instance) {
   return call(code, pointerInput(input), instance);
 }
+
+int Plugin::strayLogLines() { return ::kiln::host::strayLogLines.load(std::memory_order_relaxed); }
 
 std::vector<std::string> Plugin::takeLog() {
   std::lock_guard<std::mutex> lock(logMutex);

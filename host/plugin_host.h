@@ -102,6 +102,9 @@ class Plugin {
 
   // Log lines the plugin sent through SetLogCallback (when it exports one).
   static std::vector<std::string> takeLog();
+  // Log lines that arrived on a thread that was not inside a call into a
+  // plugin (a plugin must log from the threads that call it), since load.
+  static int strayLogLines();
 
  private:
   Plugin() = default;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "ffgl/abi.h"
 
@@ -261,6 +262,10 @@ FFMixed instantiate(const FFGLViewportStruct* viewport) {
     return kFail;
   }
   if (logCallback) logCallback(const_cast<char*>("fixture instantiated"));
+  // A plugin that logs from a thread of its own, which a host's log need not
+  // be ready for.
+  if (logCallback && std::getenv("KILN_HOST_FIXTURE_LOG_THREAD"))
+    std::thread([] { logCallback(const_cast<char*>("fixture thread")); }).join();
   return pointer(in);
 }
 

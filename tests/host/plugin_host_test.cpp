@@ -119,6 +119,20 @@ int maxDifference(const Image& a, const Image& b) {
 
 class GlPluginHost : public FixtureTest {};
 
+// A log line from a thread that is not calling the plugin is counted (the
+// suites expect none from the real plugin).
+TEST_F(GlPluginHost, LogLinesFromThePluginsOwnThreadsAreCounted) {
+  Plugin::takeLog();
+  const int stray = Plugin::strayLogLines();
+  {
+    kiln::testing::ScopedEnv thread("KILN_HOST_FIXTURE_LOG_THREAD", std::string("1"));
+    instantiate(16, 16);
+  }
+  EXPECT_EQ(Plugin::takeLog(),
+            (std::vector<std::string>{"fixture instantiated", "fixture thread"}));
+  EXPECT_EQ(Plugin::strayLogLines(), stray + 1);
+}
+
 // Plugins key their per-context caches by the platform layer's handle.
 TEST_F(GlPluginHost, ContextHandleIsWhatThePlatformLayerSees) {
   EXPECT_NE(context->handle(), nullptr);
@@ -132,8 +146,10 @@ TEST_F(GlPluginHost, PassThroughReproducesTheInputPicture) {
   const int w = 48, h = 30;
   const Image picture = gradient(w, h);
   Plugin::takeLog();
+  const int stray = Plugin::strayLogLines();
   instantiate(w, h);
   EXPECT_EQ(Plugin::takeLog(), std::vector<std::string>{"fixture instantiated"});
+  EXPECT_EQ(Plugin::strayLogLines(), stray);  // said inside the call
   for (auto [hwWidth, hwHeight] : {std::pair{0, 0}, {64, 40}}) {
     SCOPED_TRACE(hwWidth);
     ASSERT_TRUE(input.upload(picture, hwWidth, hwHeight));

@@ -38,11 +38,13 @@ class PluginSuite : public ::testing::Test {
     ASSERT_TRUE(context->makeCurrent());
     plugin->clearViolations();
   }
-  // Releases the input and expects no violations. A fixture that keeps an
-  // instance closes it first.
+  // Releases the input and expects no violations, and no log line from a
+  // thread that was not calling the plugin. A fixture that keeps an instance
+  // closes it first.
   void TearDown() override {
     input.release();
     EXPECT_TRUE(plugin->violations().empty()) << ::testing::PrintToString(plugin->violations());
+    EXPECT_EQ(host::Plugin::strayLogLines(), 0) << "the plugin logged from its own thread";
   }
 
   // A new instance of the plugin at w x h.
