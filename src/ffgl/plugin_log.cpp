@@ -20,7 +20,19 @@ std::atomic<FFLogCallback> hostLogFunction{nullptr};
 // A plain pointer, so that the thread-local needs no destructor (threads of
 // a DLL end without one on some runtimes); the Scope that set it keeps the
 // channel alive.
-thread_local Channel* threadChannel = nullptr;
+//
+// On ELF systems the slot uses the initial-exec model: it lives in the
+// static TLS space the C library sets aside for libraries loaded later (one
+// pointer; drivers do the same), so reading it never calls __tls_get_addr
+// and no TLS block is allocated per thread. A dynamically allocated block is
+// what GCC's (up to 13) and LLVM's (up to 16) sanitizer runtimes misread, now
+// and then, as a pre-2.25 glibc block, which crashed LeakSanitizer at exit.
+#if defined(__ELF__)
+#define KILN_STATIC_TLS __attribute__((tls_model("initial-exec")))
+#else
+#define KILN_STATIC_TLS
+#endif
+thread_local Channel* threadChannel KILN_STATIC_TLS = nullptr;
 
 const std::shared_ptr<Channel>& processShared() {
   static const std::shared_ptr<Channel> process = std::make_shared<Channel>();
