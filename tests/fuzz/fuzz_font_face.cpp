@@ -50,7 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every glyph the check passes is read within the outline budget: a
   // reader walking more than the check saw shows here (or as an ASan read).
   constexpr int kGlyphBound = 256;
-  const float scale = stbtt_ScaleForPixelHeight(&face->info, static_cast<float>(1 + px % 48));
+  // The scale as the line renderer takes it: a face whose ascent is not
+  // above its descent draws nothing (stbtt_ScaleForPixelHeight would divide
+  // by zero and give infinite boxes).
+  int ascent = 0, descent = 0, lineGap = 0;
+  stbtt_GetFontVMetrics(&face->info, &ascent, &descent, &lineGap);
+  if (ascent - descent <= 0) return 0;
+  const float scale = static_cast<float>(1 + px % 48) / static_cast<float>(ascent - descent);
   std::vector<uint8_t> pixels;
   for (int g = 0; g < face->info.numGlyphs && g < kGlyphBound; ++g) {
     if (!glyphOutlineSafe(face->info, face->dataSize, g)) continue;
