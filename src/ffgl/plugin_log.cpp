@@ -56,9 +56,7 @@ std::string itemText(Item item, const std::string& detail) {
 std::string lineFor(Item item, const std::string& detail) {
   std::string plugin = ffgl::RegisteredDisplayName();
   if (plugin.empty()) plugin = "Kiln";
-  std::string line = plugin + ": " + itemText(item, detail);
-  if (line.back() != '\n') line += '\n';
-  return line;
+  return plugin + ": " + itemText(item, detail) + "\n";
 }
 
 void Channel::say(Item item, const std::string& detail) {

@@ -1,6 +1,5 @@
 #include "ffgl/program.h"
 
-#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <utility>

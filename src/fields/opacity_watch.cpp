@@ -20,9 +20,6 @@ bool OpacityWatch::ask(const ffglex::FFGLFBO& coverage) {
   if (!coverage.IsValid()) return false;
   const int width = static_cast<int>(coverage.GetWidth());
   const int height = static_cast<int>(coverage.GetHeight());
-  // One byte a texel; rows of a multiple of 4 bytes need no padding at the
-  // plain alignment of 4.
-  const GLsizeiptr rowBytes = (width + 3) / 4 * 4;
   GLint previousPack = 0, previousRead = 0;
   glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previousPack);
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
@@ -30,19 +27,18 @@ bool OpacityWatch::ask(const ffglex::FFGLFBO& coverage) {
   if (buffer_ == 0) return false;
   glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer_);
   if (width != width_ || height != height_) {
-    glBufferData(GL_PIXEL_PACK_BUFFER, rowBytes * height, nullptr, GL_STREAM_READ);
+    glBufferData(GL_PIXEL_PACK_BUFFER, rowBytes(width) * height, nullptr, GL_STREAM_READ);
     width_ = width;
     height_ = height;
   }
   {
     gpu::ScopedPlainPack plain;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, coverage.GetGLID());
-    glReadPixels(0, 0, width, height, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glReadPixels(0, 0, width, height, GL_RED, GL_UNSIGNED_BYTE, nullptr);  // a byte a texel
   }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
   glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(previousPack));
   fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-  askedAt_ = clock_;
   return fence_ != nullptr;
 }
 
@@ -56,12 +52,12 @@ void OpacityWatch::take() {
   GLint previousPack = 0;
   glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previousPack);
   glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer_);
-  const GLsizeiptr rowBytes = (width_ + 3) / 4 * 4;
+  const GLsizeiptr stride = rowBytes(width_);
   const auto* bytes = static_cast<const uint8_t*>(
-      glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, rowBytes * height_, GL_MAP_READ_BIT));
+      glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, stride * height_, GL_MAP_READ_BIT));
   bool opaque = bytes != nullptr;
   for (int y = 0; opaque && y < height_; ++y) {
-    const uint8_t* row = bytes + rowBytes * y;
+    const uint8_t* row = bytes + stride * y;
     for (int x = 0; x < width_; ++x) {
       if (row[x] < kCoveredByte) {
         opaque = false;
@@ -76,8 +72,9 @@ void OpacityWatch::take() {
     opaqueSince_.reset();
     return;
   }
-  if (!opaqueSince_) opaqueSince_ = askedAt_;
-  opaqueUntil_ = askedAt_;
+  // The copy just read is the latest one asked for.
+  if (!opaqueSince_) opaqueSince_ = lastAsk_;
+  opaqueUntil_ = *lastAsk_;
 }
 
 void OpacityWatch::forget() {

@@ -34,13 +34,14 @@ class OpacityWatch {
 
   bool ask(const ffglex::FFGLFBO& coverage);
   void take();
+  // Bytes of a row of a width-texel copy (rows packed at 4-byte alignment).
+  static GLsizeiptr rowBytes(int width) { return (width + 3) / 4 * 4; }
 
   GLuint buffer_ = 0;
   GLsync fence_ = nullptr;
   int width_ = 0, height_ = 0;
-  double clock_ = 0.0;    // frame time since the watch started
-  double askedAt_ = 0.0;  // clock_ when the copy in flight was made
-  std::optional<double> lastAsk_;
+  double clock_ = 0.0;             // frame time since the watch started
+  std::optional<double> lastAsk_;  // clock_ when the latest copy was made
   std::optional<double> opaqueSince_;
   double opaqueUntil_ = 0.0;
 };

@@ -5,7 +5,6 @@
 
 #include <stb/stb_truetype.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>

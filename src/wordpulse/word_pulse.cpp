@@ -9,7 +9,6 @@
 #include "ffgl/plugin_log.h"
 #include "fonts/font_catalogue.h"
 #include "framework/main_pass_units.h"
-#include "platform/platform.h"
 #include "wordpulse/lyric_shader.h"
 #include "wordpulse/lyric_uniforms.h"
 #include "wordpulse/word_strip.h"
