@@ -8,7 +8,7 @@
 #
 # Usage: scripts/fuzz.sh [MINUTES] [HARNESS...]
 #   MINUTES per harness (default 2); HARNESS names default to all:
-#   font_names font_face logo words shader_rewrite plugmain
+#   font_names font_face logo words lrc shader_rewrite plugmain
 # Environment: KILN_FUZZ_BUILD (default build-fuzz), KILN_FUZZ_OUT (default
 #   fuzz-out), KILN_FUZZ_RUNS (stop a harness after this many executions),
 #   KILN_FUZZ_JOBS (parallel workers per harness, default 1), KILN_FUZZ_TIMEOUT
@@ -21,7 +21,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 MINUTES="${1:-2}"
 shift || true
 HARNESSES=("$@")
-[ "${#HARNESSES[@]}" -gt 0 ] || HARNESSES=(font_names font_face logo words shader_rewrite plugmain)
+[ "${#HARNESSES[@]}" -gt 0 ] || HARNESSES=(font_names font_face logo words lrc shader_rewrite plugmain)
 BUILD="${KILN_FUZZ_BUILD:-$ROOT/build-fuzz}"
 OUT="${KILN_FUZZ_OUT:-$ROOT/fuzz-out}"
 JOBS="${KILN_FUZZ_JOBS:-1}"

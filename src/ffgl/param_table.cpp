@@ -18,6 +18,12 @@ std::shared_ptr<Param> MakeParam(const ParamRow& row) {
     case ParamRow::Kind::kFile:
       param = ParamFile::Create(row.name, row.labels.strings());
       break;
+    case ParamRow::Kind::kBoolean:
+      param = ParamBoolean::Create(row.name, row.defaultValue >= 0.5f);
+      break;
+    case ParamRow::Kind::kEvent:
+      param = ParamEvent::Create(row.name);
+      break;
   }
   param->SetGroup(row.group);
   return param;

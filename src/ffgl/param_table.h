@@ -27,11 +27,11 @@ struct TextList {
 };
 
 struct ParamRow {
-  enum class Kind { kRange, kOption, kText, kFile };
+  enum class Kind { kRange, kOption, kText, kFile, kBoolean, kEvent };
 
   Kind kind = Kind::kRange;
   const char* name = "";
-  float defaultValue = 0.0f;  // range: the value; option: the entry index
+  float defaultValue = 0.0f;  // range, boolean: the value; option: the entry index
   float min = 0.0f;           // ranges only
   float max = 1.0f;
   TextList labels;               // option entries, or a file's extensions
@@ -78,6 +78,25 @@ constexpr ParamRow FileRow(const char* name, TextList extensions, const char* gr
   s.kind = ParamRow::Kind::kFile;
   s.name = name;
   s.labels = extensions;
+  s.group = group;
+  return s;
+}
+
+// An on/off switch (0 or 1).
+constexpr ParamRow BooleanRow(const char* name, bool on, const char* group = "") {
+  ParamRow s;
+  s.kind = ParamRow::Kind::kBoolean;
+  s.name = name;
+  s.defaultValue = on ? 1.0f : 0.0f;
+  s.group = group;
+  return s;
+}
+
+// A button: each set to on is one press (ParamEvent).
+constexpr ParamRow EventRow(const char* name, const char* group = "") {
+  ParamRow s;
+  s.kind = ParamRow::Kind::kEvent;
+  s.name = name;
   s.group = group;
   return s;
 }

@@ -40,8 +40,16 @@ const std::vector<Param::Element>& Param::GetElements() const { return kNoElemen
 bool Param::SetElementValue(unsigned, float) { return false; }
 const std::vector<std::string>& Param::GetExtensions() const { return kNoExtensions; }
 
+void Param::SetDisplayText(const char* text) {
+  ownDisplay_ = text != nullptr && text[0] != '\0';
+  if (!ownDisplay_) return;
+  std::strncpy(display_, text, 16);
+  display_[16] = '\0';
+}
+
 const char* Param::GetDisplay() {
   if (IsText()) return nullptr;
+  if (ownDisplay_) return display_;
   char buf[64];
   std::snprintf(buf, sizeof buf, "%f", static_cast<double>(value_));
   std::memcpy(display_, buf, 16);
@@ -55,6 +63,25 @@ std::shared_ptr<ParamRange> ParamRange::Create(std::string n, float d, float lo,
 
 ParamRange::ParamRange(std::string n, float d, float lo, float hi)
     : Param(std::move(n), FF_TYPE_STANDARD, d), min_(lo), max_(hi) {}
+
+std::shared_ptr<ParamBoolean> ParamBoolean::Create(std::string n, bool on) {
+  return std::make_shared<ParamBoolean>(std::move(n), on);
+}
+
+ParamBoolean::ParamBoolean(std::string n, bool on)
+    : Param(std::move(n), FF_TYPE_BOOLEAN, on ? 1.0f : 0.0f) {}
+
+std::shared_ptr<ParamEvent> ParamEvent::Create(std::string n) {
+  return std::make_shared<ParamEvent>(std::move(n));
+}
+
+ParamEvent::ParamEvent(std::string n) : Param(std::move(n), FF_TYPE_EVENT, 0.0f) {}
+
+bool ParamEvent::SetFloat(float v) {
+  if (!Param::SetFloat(v)) return false;
+  if (v >= 0.5f) ++presses_;
+  return true;
+}
 
 std::shared_ptr<ParamOption> ParamOption::Create(std::string n, std::vector<std::string> entries,
                                                  int defaultIndex) {
@@ -106,6 +133,7 @@ bool ParamText::SetFloat(float) { return true; }
 
 bool ParamText::SetText(const char* t) {
   text_ = t ? t : "";
+  ++setCount_;
   return true;
 }
 

@@ -4,6 +4,7 @@
 // by index through the dispatcher; the program reads them by name.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,8 +59,12 @@ class Param {
   // Accepted file extensions (empty for other kinds).
   virtual const std::vector<std::string>& GetExtensions() const;
 
-  // "%f" of the value cut to 16 characters; null for text parameters.
+  // "%f" of the value cut to 16 characters, or the effect's own display
+  // text; null for text parameters.
   const char* GetDisplay();
+  // The effect's display text in place of the value's (cut to 16
+  // characters); null or empty gives the value's back. Allocates nothing.
+  void SetDisplayText(const char* text);
 
  protected:
   std::string name_;
@@ -70,6 +75,7 @@ class Param {
   float defaultValue_;
   bool visible_ = true;
   char display_[17] = {};
+  bool ownDisplay_ = false;
 };
 
 class ParamRange : public Param {
@@ -82,6 +88,29 @@ class ParamRange : public Param {
 
  private:
   float min_, max_;
+};
+
+// On (value at least 0.5) or off.
+class ParamBoolean : public Param {
+ public:
+  static std::shared_ptr<ParamBoolean> Create(std::string name, bool on);
+  ParamBoolean(std::string name, bool on);
+  bool IsOn() const { return value_ >= 0.5f; }
+};
+
+// A button. Hosts send 1 on the press and 0 on the release, some only the 1:
+// every set to on (at least 0.5) counts as one press, a set to off as none,
+// so a press held over many frames is one press.
+class ParamEvent : public Param {
+ public:
+  static std::shared_ptr<ParamEvent> Create(std::string name);
+  explicit ParamEvent(std::string name);
+  bool SetFloat(float v) override;
+  // Presses since the parameter was made; a reader keeps the count it saw.
+  uint64_t Presses() const { return presses_; }
+
+ private:
+  uint64_t presses_ = 0;
 };
 
 class ParamOption : public Param {
@@ -114,8 +143,11 @@ class ParamText : public Param {
   bool IsText() const override { return true; }
   const std::string& GetText() const override { return text_; }
   const std::string& GetDefaultText() const override { return defaultText_; }
+  // How often a text was set (the same text again counts too).
+  uint64_t SetCount() const { return setCount_; }
 
  private:
+  uint64_t setCount_ = 0;
   std::string text_;
   std::string defaultText_;
 };

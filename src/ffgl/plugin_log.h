@@ -24,6 +24,11 @@
 // X(name, text): `%s` in the text stands for the message's detail.
 #define KILN_LOG_ITEMS(X)                                                                          \
   X(kLyricCut, "the lyric is longer than 65536 bytes or 4096 steps; the rest is not shown")        \
+  X(kLyricsFileUnreadable, "the lyrics file %s cannot be read; the lyric on screen stays")         \
+  X(kLyricsFileTooLarge,                                                                           \
+    "the lyrics file %s holds more than 65536 bytes or 4096 steps of lyric; the lyric on screen "  \
+    "stays")                                                                                       \
+  X(kLyricsFileNotUtf8, "the lyrics file %s is not UTF-8 text; the lyric on screen stays")         \
   X(kFontDamaged,                                                                                  \
     "the font \"%s\" has damaged or overly complex glyph outlines; those letters are drawn in "    \
     "the fallback font")                                                                           \

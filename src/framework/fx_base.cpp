@@ -40,6 +40,18 @@ FXBase::FXBase() {
 
 FXBase::~FXBase() = default;
 
+void FXBase::addLaterParam(const ffglqs::ParamRow& row) {
+  std::shared_ptr<ffglqs::Param> param = ffglqs::MakeParam(row);
+  param->SetDisplayName(displayNameOf(param->GetName()));
+  AddParam(std::move(param));
+}
+
+float FXBase::frameBeatsPerMinute() const {
+  const float own = BeatClock::kOwnBarsPerSecond * 4.0f * 60.0f;
+  const float host = GetBpm();
+  return beatClock_.followsHost() && std::isfinite(host) && host > 0.0f ? host : own;
+}
+
 void FXBase::registerEffect(const std::string& source, bool make3D, int preset, int defaultMask) {
   debrisPreset_ = std::clamp(preset, 0, param::kDebrisPresetCount - 1);
 
@@ -384,8 +396,9 @@ void FXBase::runMainPass(const fields::InputView& input, Output output, const Fr
   shader_.Set("fieldTexel", 1.0f / grid.width, 1.0f / grid.height);
   const bool beatArrived = GetBeatInfoCount() != beatInfoSeen_;
   beatInfoSeen_ = GetBeatInfoCount();
-  shader_.Set("beatClock", beatClock_.advance(beatArrived, GetBarPhase(), GetClock().time,
-                                              GetClock().deltaTime));
+  frameBars_ =
+      beatClock_.advance(beatArrived, GetBarPhase(), GetClock().time, GetClock().deltaTime);
+  shader_.Set("beatClock", frameBars_);
 
   fieldInputs.draw(shader_, [&] {
     if (brandOn_) bindBrand(shader_.GetGLID());

@@ -78,6 +78,20 @@ class FXBase : public ffglqs::Effect {
   // subject mask: 0 input alpha, 1 luma key, 2 full frame (others act as 0).
   void registerEffect(const std::string& source, bool make3D, int debrisPreset, int defaultMask);
 
+  // Declares effect parameters that come after the framework's, at the end
+  // of the list (later additions, whose place hosts and saved sets must
+  // never see move). Call after registerEffect().
+  template <size_t N>
+  void addLaterParams(const ffglqs::ParamRow (&table)[N]) {
+    for (const ffglqs::ParamRow& row : table) addLaterParam(row);
+  }
+
+  // The frame's bar clock (`beatClock`), set before beforeDraw().
+  float frameBars() const { return frameBars_; }
+  // The tempo the bar clock runs at: the host's while it leads, else the
+  // clock's own.
+  float frameBeatsPerMinute() const;
+
   // GLSL placed right after the common library in every effect shader of a
   // branded effect (the brand kit). Set before registerEffect().
   void setBrandKit(std::string glsl) { brandKit_ = std::move(glsl); }
@@ -96,6 +110,7 @@ class FXBase : public ffglqs::Effect {
   struct FrameSettings;
   enum class Output { kDebris, kScaled, kHost };
 
+  void addLaterParam(const ffglqs::ParamRow& row);
   FrameSettings readSettings() const;
   // The usable value of a framework parameter; its table default when it
   // was not declared.
@@ -135,6 +150,7 @@ class FXBase : public ffglqs::Effect {
   kiln::debris::DebrisSystem debris_;
   kiln::fields::FrameStep frameStep_;
   kiln::framework::BeatClock beatClock_;
+  float frameBars_ = 0.0f;
   uint64_t beatInfoSeen_ = 0;  // the host's beat information count at the last frame
   kiln::diagnostics::FrameMarks marks_{ffgl::RegisteredDisplayName()};
 };

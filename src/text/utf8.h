@@ -12,4 +12,8 @@ namespace kiln::text {
 // lead byte at the very end, stands for itself.
 std::vector<char32_t> decodeUtf8(std::string_view bytes);
 
+// Strict check: every sequence well formed and in its shortest form, no
+// surrogate halves, nothing past U+10FFFF.
+bool isValidUtf8(std::string_view bytes);
+
 }  // namespace kiln::text

@@ -55,11 +55,12 @@ std::string resolvedText(const std::string* text, const LogoState& logo, bool* c
   return t;
 }
 
-// Steps of the words in [begin, end) of one line; false once the step cap
-// is reached.
-bool addWords(Lyric& lyric, size_t begin, size_t end) {
+// Steps of the words in [begin, end) of line `line`; false once the step
+// cap is reached.
+bool addWords(Lyric& lyric, size_t begin, size_t end, uint32_t line) {
   const std::string& t = lyric.text;
   size_t i = begin;
+  uint32_t word = 0;
   while (i < end) {
     if (isStepSeparator(static_cast<unsigned char>(t[i]))) {
       ++i;
@@ -83,9 +84,12 @@ bool addWords(Lyric& lyric, size_t begin, size_t end) {
       step.begin = static_cast<uint32_t>(i);
       step.length = static_cast<uint32_t>(length);
       step.kind = logo ? StepKind::kLogo : StepKind::kWord;
+      step.line = line;
+      step.word = word;
       lyric.steps.push_back(step);
       i += length;
     }
+    ++word;
   }
   return true;
 }
@@ -120,13 +124,15 @@ Lyric buildLyric(const std::string* text, const LogoState& logo) {
   lyric.text = resolvedText(text, logo, &lyric.cut);
   const std::string& t = lyric.text;
   size_t i = 0;
+  uint32_t line = 0;
   while (i < t.size()) {
     size_t end = i;
     while (end < t.size() && !isLineBreak(static_cast<unsigned char>(t[end]))) ++end;
     const int first = static_cast<int>(lyric.steps.size());
-    if (!addWords(lyric, i, end)) {
+    if (!addWords(lyric, i, end, line)) {
       lyric.cut = true;
       addPages(lyric, first);
+      if (static_cast<int>(lyric.steps.size()) > first) lyric.lineFirst.push_back(first);
       break;
     }
     const bool ended = end < t.size();
@@ -139,24 +145,46 @@ Lyric buildLyric(const std::string* text, const LogoState& logo) {
       LyricStep pause;
       pause.begin = static_cast<uint32_t>(i);
       pause.kind = StepKind::kPause;
+      pause.line = line;
       lyric.steps.push_back(pause);
     }
     addPages(lyric, first);
+    if (static_cast<int>(lyric.steps.size()) > first) lyric.lineFirst.push_back(first);
     if (!ended) break;
     i = end + ((t[end] == '\r' && end + 1 < t.size() && t[end + 1] == '\n') ? 2 : 1);
+    ++line;
   }
   return lyric;
 }
 
+float beatsPerStep(float beatsPerWord) {
+  if (!std::isfinite(beatsPerWord)) return 1.0f;
+  return std::max(std::floor(beatsPerWord + 0.5f), 1.0f);
+}
+
+int64_t beatGridIndex(float beatClock, float beatsPerWord) {
+  if (!std::isfinite(beatClock) || !std::isfinite(beatsPerWord)) return 0;
+  const float n = std::floor(4.0f * beatClock / beatsPerStep(beatsPerWord));
+  // Far beyond any show's length; keeps the conversion defined.
+  constexpr float kLimit = 4.0e18f;
+  if (!std::isfinite(n) || std::fabs(n) > kLimit) return 0;
+  return static_cast<int64_t>(n);
+}
+
 int lyricStepAt(float beatClock, float beatsPerWord, int stepCount) {
-  if (stepCount <= 0 || !std::isfinite(beatClock) || !std::isfinite(beatsPerWord)) return 0;
-  const float beats = 4.0f * beatClock;
-  const float per = std::max(std::floor(beatsPerWord + 0.5f), 1.0f);
-  const float n = std::floor(beats / per);
-  const float count = static_cast<float>(stepCount);
-  const float wrapped = n - count * std::floor(n / count);
-  if (!std::isfinite(wrapped)) return 0;
-  return std::clamp(static_cast<int>(wrapped), 0, stepCount - 1);
+  return wrapStep(beatGridIndex(beatClock, beatsPerWord), stepCount);
+}
+
+int wrapStep(int64_t step, int stepCount) {
+  if (stepCount <= 0) return 0;
+  const int64_t wrapped = step % stepCount;
+  return static_cast<int>(wrapped < 0 ? wrapped + stepCount : wrapped);
+}
+
+int lineOfStep(const Lyric& lyric, int step) {
+  const auto after = std::upper_bound(lyric.lineFirst.begin(), lyric.lineFirst.end(), step);
+  return after == lyric.lineFirst.begin() ? 0
+                                          : static_cast<int>(after - lyric.lineFirst.begin()) - 1;
 }
 
 int pageOfStep(const Lyric& lyric, int step) {
@@ -168,27 +196,48 @@ int pageOfStep(const Lyric& lyric, int step) {
 
 WordLayout pageLayout(const Lyric& lyric, int page) {
   WordLayout layout;
-  if (page < 0 || page >= static_cast<int>(lyric.pages.size())) return layout;
-  const LyricPage& p = lyric.pages[page];
-  int32_t f = 0;
-  for (int i = 0; i < p.count; ++i) {
-    const LyricStep& step = lyric.steps[p.first + i];
-    layout.wordStart[i] = f;
-    layout.wordLen[i] = static_cast<int32_t>(step.length);
-    layout.logoWord[i] = step.kind == StepKind::kLogo ? 1 : 0;
-    for (uint32_t k = 0; k < step.length; ++k)
-      layout.textCodes[f++] = glyphCodeOf(static_cast<unsigned char>(lyric.text[step.begin + k]));
-    layout.words.push_back(lyric.text.substr(step.begin, step.length));
-  }
-  layout.wordCount = p.count;
-  layout.textLen = f;
+  pageLayoutInto(lyric, page, layout);
   return layout;
 }
 
-bool LyricPager::matches(const std::string* text, const LogoState& logo) const {
-  const bool isNull = text == nullptr;
-  return built_ && isNull == lastNull_ && logo.hasLogo == lastLogo_.hasLogo &&
-         logo.withText == lastLogo_.withText && (isNull || *text == lastText_);
+void pageLayoutInto(const Lyric& lyric, int page, WordLayout& out) {
+  out.textCodes.fill(0);
+  out.wordStart.fill(0);
+  out.wordLen.fill(0);
+  out.logoWord.fill(0);
+  out.wordCount = 0;
+  out.textLen = 0;
+  if (page < 0 || page >= static_cast<int>(lyric.pages.size())) {
+    out.words.clear();
+    return;
+  }
+  const LyricPage& p = lyric.pages[page];
+  out.words.resize(static_cast<size_t>(p.count));
+  int32_t f = 0;
+  for (int i = 0; i < p.count; ++i) {
+    const LyricStep& step = lyric.steps[p.first + i];
+    out.wordStart[i] = f;
+    out.wordLen[i] = static_cast<int32_t>(step.length);
+    out.logoWord[i] = step.kind == StepKind::kLogo ? 1 : 0;
+    for (uint32_t k = 0; k < step.length; ++k)
+      out.textCodes[f++] = glyphCodeOf(static_cast<unsigned char>(lyric.text[step.begin + k]));
+    out.words[i].assign(lyric.text, step.begin, step.length);
+  }
+  out.wordCount = p.count;
+  out.textLen = f;
+}
+
+LyricPager::LyricPager() {
+  page_.words.reserve(kMaxWords);
+  nextPage_.words.reserve(kMaxWords);
+}
+
+bool LyricPager::matches(const LyricSource& source, const LogoState& logo) const {
+  if (!built_ || logo.hasLogo != lastLogo_.hasLogo || logo.withText != lastLogo_.withText)
+    return false;
+  if (source.file != nullptr || lastFile_ != nullptr) return source.file == lastFile_;
+  const bool isNull = source.text == nullptr;
+  return isNull == lastNull_ && (isNull || *source.text == lastText_);
 }
 
 void LyricPager::adopt(LyricPager&& next) {
@@ -199,14 +248,16 @@ void LyricPager::adopt(LyricPager&& next) {
   splits_ = splits;
 }
 
-void LyricPager::update(const std::string* text, const LogoState& logo) {
-  const bool isNull = text == nullptr;
-  if (matches(text, logo)) return;
+void LyricPager::update(const LyricSource& source, const LogoState& logo) {
+  if (matches(source, logo)) return;
+  const std::string* text = source.file != nullptr ? &source.file->text : source.text;
   built_ = true;
-  lastNull_ = isNull;
+  lastNull_ = text == nullptr;
   lastLogo_ = logo;
-  lastText_ = isNull ? std::string() : *text;
+  lastFile_ = source.file;
+  lastText_ = source.file != nullptr || text == nullptr ? std::string() : *text;
   lyric_ = buildLyric(text, logo);
+  timing_ = source.file != nullptr ? timeLyric(lyric_, *source.file, logo) : LyricTiming();
   ++splits_;
   pageIndex_ = -1;
 }
@@ -215,9 +266,9 @@ void LyricPager::turnTo(int step) {
   const int index = pageOfStep(lyric_, step);
   if (index == pageIndex_) return;
   pageIndex_ = index;
-  WordLayout next = pageLayout(lyric_, index);
-  if (sameLayout(next, page_)) return;
-  page_ = std::move(next);
+  pageLayoutInto(lyric_, index, nextPage_);
+  if (sameLayout(nextPage_, page_)) return;
+  std::swap(page_, nextPage_);
   ++version_;
 }
 

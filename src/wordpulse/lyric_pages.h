@@ -7,9 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "wordpulse/lrc_reader.h"
+#include "wordpulse/lyric_timing.h"
 #include "wordpulse/word_layout.h"
 
 namespace kiln::wordpulse {
@@ -35,6 +38,8 @@ struct LyricStep {
   uint32_t begin = 0;   // first byte in Lyric::text
   uint32_t length = 0;  // bytes, one glyph code each; 0 for a pause
   StepKind kind = StepKind::kWord;
+  uint32_t line = 0;  // line of the text it stands on, from 0 (a line break ends a line)
+  uint32_t word = 0;  // which word of its line, from 0; the pieces of a word share it
 };
 
 struct LyricPage {
@@ -46,6 +51,9 @@ struct Lyric {
   std::string text;  // after the length cap and the token rules
   std::vector<LyricStep> steps;
   std::vector<LyricPage> pages;
+  // The first step of each line that has a step, in order: the lines a cue
+  // moves between (an empty line is a pause step, so it counts).
+  std::vector<int> lineFirst;
   bool cut = false;  // the text or its steps went past a cap
 };
 
@@ -59,11 +67,24 @@ constexpr bool isLineBreak(unsigned char c) { return c == '\n' || c == '\r'; }
 // has no step: nothing is drawn.
 Lyric buildLyric(const std::string* text, const LogoState& logo);
 
-// The step the beat clock selects, in the shader's float arithmetic: one
-// step every Beats_Per_Word beats (rounded, at least 1), four beats to a
-// bar, wrapping after stepCount steps. 0 for an empty lyric or a clock or
-// setting that is not finite.
+// Beats per step: Beats_Per_Word rounded, at least 1 (1 when not finite).
+float beatsPerStep(float beatsPerWord);
+
+// Which step of the beat grid the bar clock stands in: one step every
+// beatsPerStep beats, four beats to a bar, counted from 0 in float
+// arithmetic. 0 for a clock or setting that is not finite.
+int64_t beatGridIndex(float beatClock, float beatsPerWord);
+
+// The step the beat clock selects when no cue moved the lyric: the grid
+// index wrapped after stepCount steps; 0 for an empty lyric.
 int lyricStepAt(float beatClock, float beatsPerWord, int stepCount);
+
+// `step` wrapped into 0 … stepCount - 1 (0 for an empty lyric).
+int wrapStep(int64_t step, int stepCount);
+
+// Index into Lyric::lineFirst of the line that holds `step` (0 when there is
+// no line).
+int lineOfStep(const Lyric& lyric, int step);
 
 // Index of the page that holds `step` (0 for an empty lyric).
 int pageOfStep(const Lyric& lyric, int step);
@@ -72,17 +93,36 @@ int pageOfStep(const Lyric& lyric, int step);
 // that fits: codes back to back, a pause as a word of length 0 and the words
 // as typed (a pause as an empty word).
 WordLayout pageLayout(const Lyric& lyric, int page);
+// The same into `out`, whose word list keeps its storage (a page turn of
+// words that fit a short string allocates nothing once both lists grew).
+void pageLayoutInto(const Lyric& lyric, int page, WordLayout& out);
 
-// The lyric of one instance, re-split only when the text or the logo state
-// changes, and the page currently in the word tables.
+// Where a lyric comes from: the "Text" parameter (null: there is none), or
+// a lyrics file, which takes its place.
+struct LyricSource {
+  const std::string* text = nullptr;
+  std::shared_ptr<const LyricFileText> file;
+};
+
+// The lyric of one instance, re-split only when its source or the logo
+// state changes, and the page currently in the word tables.
 class LyricPager {
  public:
-  // Re-splits when `text` or `logo` differ from the last call; the page is
-  // picked again by the next turnTo.
-  void update(const std::string* text, const LogoState& logo);
+  // Both word lists get their room for a full page here, so that no page
+  // turn allocates it.
+  LyricPager();
+  // Re-splits (and re-times) when `source` or `logo` differ from the last
+  // call; the page is picked again by the next turnTo.
+  void update(const LyricSource& source, const LogoState& logo);
+  void update(const std::string* text, const LogoState& logo) {
+    update(LyricSource{text, {}}, logo);
+  }
 
-  // Whether update(text, logo) would leave the lyric as it is.
-  bool matches(const std::string* text, const LogoState& logo) const;
+  // Whether update(source, logo) would leave the lyric as it is.
+  bool matches(const LyricSource& source, const LogoState& logo) const;
+  bool matches(const std::string* text, const LogoState& logo) const {
+    return matches(LyricSource{text, {}}, logo);
+  }
 
   // Takes over the lyric and page of `next` (split ahead of time); the
   // counters go on from this pager's, and version() changes.
@@ -93,6 +133,8 @@ class LyricPager {
   void turnTo(int step);
 
   const Lyric& lyric() const { return lyric_; }
+  // When each step shows, for a lyric from a timed file.
+  const LyricTiming& timing() const { return timing_; }
   const WordLayout& page() const { return page_; }
   int pageBase() const;
   int stepCount() const { return static_cast<int>(lyric_.steps.size()); }
@@ -103,10 +145,13 @@ class LyricPager {
   bool built_ = false;
   std::string lastText_;
   bool lastNull_ = false;
+  std::shared_ptr<const LyricFileText> lastFile_;
   LogoState lastLogo_;
   Lyric lyric_;
+  LyricTiming timing_;
   int pageIndex_ = -1;
   WordLayout page_;
+  WordLayout nextPage_;  // the page being laid out; swapped with page_
   uint64_t version_ = 0;
   uint64_t splits_ = 0;
 };

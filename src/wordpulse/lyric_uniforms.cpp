@@ -24,10 +24,10 @@ std::map<std::pair<platform::GLContextHandle, GLuint>, uint64_t>& stamps() {
 
 }  // namespace
 
-void setStepUniforms(ffglex::FFGLShader& program, int stepCount, int pageBase, int step) {
-  glUniform1i(program.FindUniform("stepCount"), stepCount);
+void setStepUniforms(ffglex::FFGLShader& program, int pageBase, int step, float wordBeats) {
   glUniform1i(program.FindUniform("pageBase"), pageBase);
   glUniform1i(program.FindUniform("wordStep"), step);
+  glUniform1f(program.FindUniform("wordBeats"), wordBeats);
 }
 
 uint64_t newTableStamp() {

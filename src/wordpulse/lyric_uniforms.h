@@ -9,10 +9,10 @@
 
 namespace kiln::wordpulse {
 
-// Where the word cycle stands: the number of steps of the whole lyric, the
-// step of the page's first entry and the step chosen on the CPU for this
-// frame. Three integers, set every frame.
-void setStepUniforms(ffglex::FFGLShader& program, int stepCount, int pageBase, int step);
+// Where the word cycle stands: the step of the page's first entry, the step
+// chosen for this frame (-1: none) and the beats into the punch cycle. Set
+// every frame.
+void setStepUniforms(ffglex::FFGLShader& program, int pageBase, int step, float wordBeats);
 
 // The main program is shared by every instance in a GL context, so each
 // instance that fills its word tables leaves a stamp on the program; the

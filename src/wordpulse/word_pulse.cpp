@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "brand/brand_params.h"
+#include "brand/logo_files.h"
+#include "ffgl/clock.h"
 #include "ffgl/plugin_log.h"
 #include "fonts/font_catalogue.h"
 #include "framework/main_pass_units.h"
@@ -31,10 +34,23 @@ WordPulse::WordPulse() {
 
   registerBrandParams("", "", false, brand::param::kPlaceWithText, 0);
   registerEffect(std::string(lyricShaderSource()), true, 0, 0);
+  addLaterParams(param::kCueTable);
+  cueAt_ = FindParamIndices(param::kCueTable);
+  const auto button = [this](param::CueId id) {
+    return dynamic_cast<const ffglqs::ParamEvent*>(
+        GetParam(static_cast<unsigned>(cueAt_[static_cast<size_t>(id)])));
+  };
+  restart_ = button(param::CueId::Restart);
+  nextLine_ = button(param::CueId::NextLine);
+  previousLine_ = button(param::CueId::PreviousLine);
 }
 
 float WordPulse::paramValue(param::Id id) const {
   return GetUsableValueAt(paramAt_[static_cast<size_t>(id)], param::row(id).defaultValue);
+}
+
+float WordPulse::paramValue(param::CueId id) const {
+  return GetUsableValueAt(cueAt_[static_cast<size_t>(id)], param::row(id).defaultValue);
 }
 
 WordPulse::~WordPulse() = default;
@@ -57,22 +73,22 @@ LogoState WordPulse::logoState() const {
 }
 
 void WordPulse::beforeDraw() {
+  followLyricsFile();
   const ffglqs::Param* textParam =
       GetParam(static_cast<unsigned>(paramAt_[static_cast<size_t>(param::Id::Text)]));
   const std::string* text =
       textParam != nullptr && textParam->IsText() ? &textParam->GetText() : nullptr;
   const size_t fontIndex =
       fonts::resolveFontIndex(paramValue(param::Id::Font), fonts::fontCatalogue().size());
-  const float bars = frameBeatClock();
-  const float perWord = beatsPerWord();
-  followChange(text, logoState(), fontIndex, bars, perWord);
+  followChange(LyricSource{text, fileLyric_}, logoState(), fontIndex, frameBars(), beatsPerWord());
   if (pager_.lyric().cut && !cutSaid_) {
     cutSaid_ = true;  // (the channel says it once anyway; this spares the frames the asking)
     kiln::log::say(kiln::log::Item::kLyricCut);
   }
-  const int step = lyricStepAt(bars, perWord, pager_.stepCount());
-  pager_.turnTo(step);
-  setStepUniforms(shader_, pager_.stepCount(), pager_.pageBase(), step);
+  cue_ = cursor_.advance(cueFrame(), pager_.lyric(), pager_.timing());
+  pager_.turnTo(std::max(cue_.step, 0));
+  setStepUniforms(shader_, pager_.pageBase(), cue_.step, cue_.wordBeats);
+  showSongClock();
 
   std::array<float, 4 * kMaxWords> uv{};
   const bool realFont = shownFont_ != 0 && drawRealFontWords(shownFont_, pager_.page().words, uv);
@@ -80,23 +96,111 @@ void WordPulse::beforeDraw() {
   onScreen_ = true;
 }
 
-void WordPulse::followChange(const std::string* text, const LogoState& logoNow, size_t fontIndex,
+CueFrame WordPulse::cueFrame() {
+  const auto presses = [](const ffglqs::ParamEvent* button, uint64_t& seen) {
+    if (button == nullptr) return 0;
+    const uint64_t now = button->Presses();
+    const uint64_t fresh = now - seen;
+    seen = now;
+    return static_cast<int>(std::min<uint64_t>(fresh, 64));
+  };
+  CueFrame f;
+  f.restart = presses(restart_, restartSeen_);
+  f.nextLine = presses(nextLine_, nextSeen_);
+  f.previousLine = presses(previousLine_, previousSeen_);
+  f.hold = paramValue(param::CueId::Hold) >= 0.5f;
+  f.goToLine = static_cast<int>(std::lround(paramValue(param::CueId::GoToLine)));
+  f.timing = static_cast<Timing>(
+      std::clamp(static_cast<int>(std::lround(paramValue(param::CueId::Timing))), 0, 2));
+  f.bars = frameBars();
+  f.beatsPerWord = beatsPerWord();
+  f.deltaSeconds = songClockStep();
+  f.offsetSeconds = paramValue(param::CueId::SongOffset) + pager_.timing().offsetSeconds;
+  f.beatSeconds = 60.0 / frameBeatsPerMinute();
+  return f;
+}
+
+double WordPulse::songClockStep() {
+  if (!ffglqs::HostTimeClockEnabled()) return GetClock().deltaTime;
+  // The host's own seconds, not the effect clock's clamped steps: a dropped
+  // frame or a jump of the host's transport moves the song with it (a step
+  // back, a loop, moves nothing).
+  const double now = GetHostTime();
+  const double step = hostTimeSeen_ ? now - lastHostTime_ : 0.0;
+  lastHostTime_ = now;
+  hostTimeSeen_ = true;
+  return std::isfinite(step) && step > 0.0 ? step : 0.0;
+}
+
+void WordPulse::showSongClock() {
+  ffglqs::Param* timing =
+      GetParam(static_cast<unsigned>(cueAt_[static_cast<size_t>(param::CueId::Timing)]));
+  if (timing == nullptr) return;
+  if (!cue_.timed) {
+    if (songClockShown_) timing->SetDisplayText(nullptr);
+    songClockShown_ = false;
+    return;
+  }
+  // m:ss.cc, as a host shows it beside the control.
+  const double t = std::clamp(cue_.songTime, -5999.0, 5999.0);
+  const long hundredths = std::lround(std::fabs(t) * 100.0);
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%ld:%02ld.%02ld", t < 0.0 ? "-" : "", hundredths / 6000,
+                hundredths / 100 % 60, hundredths % 100);
+  timing->SetDisplayText(text);
+  songClockShown_ = true;
+}
+
+void WordPulse::followLyricsFile() {
+  const auto* file = dynamic_cast<const ffglqs::ParamText*>(
+      GetParam(static_cast<unsigned>(cueAt_[static_cast<size_t>(param::CueId::LyricsFile)])));
+  if (file == nullptr) return;
+  const auto take = [this](const LoadedLyricsFile& loaded) {
+    if (loaded.lyric != nullptr) {
+      fileLyric_ = loaded.lyric;
+    } else if (const auto item = lyricsFileFaultItem(loaded.fault)) {
+      kiln::log::say(*item, loaded.path);
+    }
+  };
+  if (file->SetCount() != fileSetsSeen_) {
+    fileSetsSeen_ = file->SetCount();
+    fileLoad_.drop();
+    if (brand::normaliseLogoPath(file->GetText()).empty()) {
+      fileLyric_.reset();  // no file: "Text" again
+    } else if (textChangesOnRenderThread()) {
+      LoadedLyricsFile loaded;
+      loaded.path = file->GetText();
+      loadInPlace(loaded);
+      take(loaded);
+    } else {
+      LoadedLyricsFile job;
+      job.path = file->GetText();
+      fileLoad_.start(std::move(job), loadInPlace);
+    }
+  }
+  if (fileLoad_.ready()) {
+    take(fileLoad_.result());
+    fileLoad_.drop();
+  }
+}
+
+void WordPulse::followChange(const LyricSource& source, const LogoState& logoNow, size_t fontIndex,
                              float bars, float perWord) {
-  if (pager_.matches(text, logoNow) && fontIndex == shownFont_) {
+  if (pager_.matches(source, logoNow) && fontIndex == shownFont_) {
     pendingRows_.drop();  // changed and changed back before the rows came
     return;
   }
   if (!onScreen_ || textChangesOnRenderThread()) {
     // Nothing to keep showing: the change is made now, on this thread.
     pendingRows_.drop();
-    pager_.update(text, logoNow);
+    pager_.update(source, logoNow);
     shownFont_ = fontIndex;
     return;
   }
-  if (!pendingRows_.active() || !pendingPager_.matches(text, logoNow) ||
+  if (!pendingRows_.active() || !pendingPager_.matches(source, logoNow) ||
       pendingFont_ != fontIndex) {
     LyricPager next;
-    next.update(text, logoNow);
+    next.update(source, logoNow);
     next.turnTo(lyricStepAt(bars, perWord, next.stepCount()));
     kiln::text::RowBatch batch;
     const auto& catalogue = fonts::fontCatalogue();
@@ -127,13 +231,6 @@ void WordPulse::showPending() {
   pager_.adopt(std::move(pendingPager_));
   pendingPager_ = LyricPager();
   shownFont_ = pendingFont_;
-}
-
-float WordPulse::frameBeatClock() {
-  GLfloat bars = 0.0f;
-  const GLint location = shader_.FindUniform("beatClock");
-  if (location >= 0) glGetUniformfv(shader_.GetGLID(), location, &bars);
-  return bars;
 }
 
 float WordPulse::beatsPerWord() const {

@@ -11,7 +11,9 @@
 #include "brand/brand.h"
 #include "text/text_strip.h"
 #include "wordpulse/background_rows.h"
+#include "wordpulse/lyric_cursor.h"
 #include "wordpulse/lyric_pages.h"
+#include "wordpulse/lyrics_file.h"
 #include "wordpulse/word_layout.h"
 #include "wordpulse/wordpulse_params.h"
 
@@ -27,6 +29,8 @@ class WordPulse : public brand::Branded<framework::FXBase> {
   // How often the word tables were written to the main program.
   uint64_t wordTableWrites() const { return tableWrites_; }
   const LyricPager& lyricPager() const { return pager_; }
+  // The step the last frame showed (-1: none) and its song clock.
+  const CueView& lastCue() const { return cue_; }
 
  protected:
   // GL teardown: the effect's own GL objects, then the brand layer's and the
@@ -42,25 +46,52 @@ class WordPulse : public brand::Branded<framework::FXBase> {
  private:
   // The usable value of one of the effect's parameters.
   float paramValue(param::Id id) const;
+  float paramValue(param::CueId id) const;
   LogoState logoState() const;
+  // Starts a read of "Lyrics_File" when the host set it, and takes over a
+  // finished one: the lyric from the file, or (after a fault) the lyric on
+  // screen stays and the plugin says why.
+  void followLyricsFile();
+  // The controls and clocks of this frame for the cursor.
+  CueFrame cueFrame();
+  // Seconds the song clock moves in this frame (while not held).
+  double songClockStep();
+  // The song clock on "Timing"'s display while a timed lyric runs.
+  void showSongClock();
   // Brings `pager` and `shownFont` to the current text, logo state and font:
   // at once when nothing is on screen yet, otherwise by rows composed in the
   // background, the lyric on screen staying until they are uploaded.
-  void followChange(const std::string* text, const LogoState& logoNow, size_t fontIndex, float bars,
-                    float perWord);
+  void followChange(const LyricSource& source, const LogoState& logoNow, size_t fontIndex,
+                    float bars, float perWord);
   void showPending();
   // Real-font words into the word strip and its uniforms; false when no
   // strip could be made, and the pixel letters stand in.
   bool drawRealFontWords(size_t fontIndex, const std::vector<std::string>& words,
                          std::array<float, 4 * kMaxWords>& uv);
-  // The bar clock the main program was given for this frame.
-  float frameBeatClock();
   float beatsPerWord() const;
   // Writes the page's tables unless the program still holds them.
   void writeWordTables(size_t fontIndex, bool realFont, const std::array<float, 4 * kMaxWords>& uv);
 
   // Where each of the effect's parameters sits in the list, resolved once.
   std::array<int, static_cast<size_t>(param::Id::Count)> paramAt_{};
+  std::array<int, static_cast<size_t>(param::CueId::Count)> cueAt_{};
+
+  // The cue buttons and the presses of each seen so far.
+  const ffglqs::ParamEvent* restart_ = nullptr;
+  const ffglqs::ParamEvent* nextLine_ = nullptr;
+  const ffglqs::ParamEvent* previousLine_ = nullptr;
+  uint64_t restartSeen_ = 0, nextSeen_ = 0, previousSeen_ = 0;
+  LyricCursor cursor_;
+  CueView cue_;
+  bool songClockShown_ = false;
+  double lastHostTime_ = 0.0;
+  bool hostTimeSeen_ = false;
+
+  // "Lyrics_File": how often the host set it at the last look, the read in
+  // progress, and the lyric of the last good read (null: "Text" is shown).
+  uint64_t fileSetsSeen_ = 0;
+  LyricsFileLoader fileLoad_;
+  std::shared_ptr<const LyricFileText> fileLyric_;
 
   // One row per word in the chosen real font; no texture until the first
   // frame with a real font, released by Clean only.

@@ -67,4 +67,46 @@ static_assert(std::size(kTable) == static_cast<size_t>(Id::Count));
 
 constexpr const ffglqs::ParamRow& row(Id id) { return kTable[static_cast<size_t>(id)]; }
 
+// The cue controls: after every framework parameter, at the end of the
+// list, in their own group.
+inline constexpr const char* kCueGroup = "Cue";
+inline constexpr const char* kRestart = "Restart";
+inline constexpr const char* kNextLine = "Next_Line";
+inline constexpr const char* kPreviousLine = "Previous_Line";
+inline constexpr const char* kHold = "Hold";
+inline constexpr const char* kGoToLine = "Go_To_Line";
+inline constexpr const char* kLyricsFile = "Lyrics_File";
+inline constexpr const char* kTiming = "Timing";
+inline constexpr const char* kSongOffset = "Song_Offset";
+
+// Entries of "Timing", in the order of the Timing enum (lyric_cursor.h).
+inline constexpr const char* kTimingLabels[] = {"Beat", "Song Time", "Song Time on Beat"};
+inline constexpr const char* kLyricsFileExtensions[] = {"lrc", "txt"};
+
+enum class CueId {
+  Restart,
+  NextLine,
+  PreviousLine,
+  Hold,
+  GoToLine,
+  LyricsFile,
+  Timing,
+  SongOffset,
+  Count
+};
+
+inline constexpr ffglqs::ParamRow kCueTable[] = {
+    ffglqs::EventRow(kRestart, kCueGroup),
+    ffglqs::EventRow(kNextLine, kCueGroup),
+    ffglqs::EventRow(kPreviousLine, kCueGroup),
+    ffglqs::BooleanRow(kHold, false, kCueGroup),
+    ffglqs::RangeRow(kGoToLine, 0.0f, 0.0f, 127.0f, kCueGroup),
+    ffglqs::FileRow(kLyricsFile, kLyricsFileExtensions, kCueGroup),
+    ffglqs::OptionRow(kTiming, kTimingLabels, 0, kCueGroup),
+    ffglqs::RangeRow(kSongOffset, 0.0f, -10.0f, 10.0f, kCueGroup),
+};
+static_assert(std::size(kCueTable) == static_cast<size_t>(CueId::Count));
+
+constexpr const ffglqs::ParamRow& row(CueId id) { return kCueTable[static_cast<size_t>(id)]; }
+
 }  // namespace kiln::wordpulse::param

@@ -1,6 +1,6 @@
 // Writes the seed corpus of every fuzz harness into <folder>/<harness>/: the
 // embedded fonts (alone, in a collection, behind a renderer header), small
-// pictures in every format the logo decoder reads, lyric texts, shader
+// pictures in every format the logo decoder reads, lyric texts, lyrics files, shader
 // snippets and short plugMain call sequences. Usage: kiln-fuzz-seeds <folder>
 #include <stb/stb_image_write.h>
 
@@ -179,6 +179,18 @@ int main(int argc, char** argv) {
     for (char flags : {'\0', '\1', '\3'})
       put(root / "words", "text" + std::to_string(i) + "-" + std::to_string(flags),
           std::string(1, flags) + lyrics[i]);
+
+  // Lyrics files; the first byte: bit 0 an ".lrc" name, bits 1-2 the logo state.
+  const std::vector<std::string> files = {
+      "[ar:Someone]\n[offset:+250]\n[00:01.00]one two\n[00:03.50][00:09.00]chorus line\n",
+      "\xEF\xBB\xBF[00:01.00]<00:01.00>a <00:01.40>b {LOGO}\r\n[01:02.345]c\r\n[00:07.00]\r\n",
+      "Title\n[1:00:00.5]late\n[00:99.00]bad\nuntimed words\n\n[00:02]early",
+      "plain text [not a tag] <3\nsecond line",
+      "[00:00.00]" + std::string(80, 'x') + " y\n[00:04.00]z"};
+  for (size_t i = 0; i < files.size(); ++i)
+    for (char flags : {'\0', '\1', '\7'})
+      put(root / "lrc", "file" + std::to_string(i) + "-" + std::to_string(flags),
+          std::string(1, flags) + files[i]);
 
   // Shader sources: flags, name and replacement lengths, then the text.
   const auto rewrite = [](uint8_t flags, const std::string& name, const std::string& to,

@@ -1,4 +1,5 @@
-// The three layers' parameter tables are what the host is offered: every
+// The three layers' parameter tables, then the effect's cue controls, are
+// what the host is offered: every
 // entry, in table order, with its kind, default, range or entries and group,
 // apart from what the tables leave to registration (the font lists, the
 // "Logo_Place" default the effect chooses).
@@ -29,6 +30,10 @@ uint32_t typeOf(ParamRow::Kind kind) {
       return FF_TYPE_TEXT;
     case ParamRow::Kind::kFile:
       return FF_TYPE_FILE;
+    case ParamRow::Kind::kBoolean:
+      return FF_TYPE_BOOLEAN;
+    case ParamRow::Kind::kEvent:
+      return FF_TYPE_EVENT;
   }
   return 0;
 }
@@ -43,6 +48,10 @@ void expectOffered(const ParamRow& row, const ParameterInfo& got, bool defaultFr
       EXPECT_EQ(got.defaultValue, row.defaultValue);
       EXPECT_EQ(got.min, row.min);
       EXPECT_EQ(got.max, row.max);
+      break;
+    case ParamRow::Kind::kBoolean:
+    case ParamRow::Kind::kEvent:
+      EXPECT_EQ(got.defaultValue, row.defaultValue);
       break;
     case ParamRow::Kind::kOption: {
       if (defaultFromTable) {
@@ -81,6 +90,7 @@ TEST(GlParameterTable, HostIsOfferedTheLayersTables) {
     if (&row != &br::row(br::Id::Font))
       offered.push_back({&row, &row != &br::row(br::Id::LogoPlace)});
   for (const ParamRow& row : fw::kTable) offered.push_back({&row, true});
+  for (const ParamRow& row : wp::kCueTable) offered.push_back({&row, true});
 
   ASSERT_EQ(params.size(), offered.size());
   for (size_t i = 0; i < offered.size(); ++i)

@@ -1,5 +1,6 @@
 // The parameter list of the real plugin as a host reads it through plugMain:
-// the effect's thirteen, the brand layer's six, the framework's fifteen.
+// the effect's thirteen, the brand layer's six, the framework's fifteen,
+// then the effect's eight cue controls.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -82,6 +83,14 @@ std::vector<Expected> expectedTable() {
       {"Mask_Source", O, 0, 0, 0, {"Alpha (KilnAlpha)", "Luma Key"}, ""},
       {"Luma_Key", R, 0.12f, 0, 1, {}, ""},
       {"Render_Scale", O, 0, 0, 0, {"Auto", "Full", "75%", "50%"}, ""},
+      {"Restart", FF_TYPE_EVENT, 0, 0, 1, {}, "Cue"},
+      {"Next_Line", FF_TYPE_EVENT, 0, 0, 1, {}, "Cue"},
+      {"Previous_Line", FF_TYPE_EVENT, 0, 0, 1, {}, "Cue"},
+      {"Hold", FF_TYPE_BOOLEAN, 0, 0, 1, {}, "Cue"},
+      {"Go_To_Line", R, 0, 0, 127, {}, "Cue"},
+      {"Lyrics_File", FF_TYPE_FILE, 0, 0, 0, {}, "Cue"},
+      {"Timing", O, 0, 0, 0, {"Beat", "Song Time", "Song Time on Beat"}, "Cue"},
+      {"Song_Offset", R, 0, -10, 10, {}, "Cue"},
   };
 }
 
@@ -109,8 +118,8 @@ TEST(GlParameterTable, HostSeesEffectThenBrandThenFrameworkParameters) {
 
   const std::vector<Expected> table = expectedTable();
   const std::vector<ParameterInfo>& params = plugin->parameters();
-  ASSERT_EQ(params.size(), 34u);
-  ASSERT_EQ(table.size(), 34u);
+  ASSERT_EQ(params.size(), 42u);
+  ASSERT_EQ(table.size(), 42u);
   auto instance = Instance::create(*plugin, 64, 36, &error);
   ASSERT_TRUE(instance) << error;
 
@@ -130,7 +139,8 @@ TEST(GlParameterTable, HostSeesEffectThenBrandThenFrameworkParameters) {
       continue;
     }
     EXPECT_FLOAT_EQ(got.defaultValue, want.defaultValue);
-    if (want.type == FF_TYPE_STANDARD) {
+    if (want.type == FF_TYPE_STANDARD || want.type == FF_TYPE_BOOLEAN ||
+        want.type == FF_TYPE_EVENT) {
       EXPECT_FLOAT_EQ(got.min, want.min);
       EXPECT_FLOAT_EQ(got.max, want.max);
     } else {
@@ -144,6 +154,7 @@ TEST(GlParameterTable, HostSeesEffectThenBrandThenFrameworkParameters) {
   }
   EXPECT_EQ(params[13].fileExtensions,
             (std::vector<std::string>{"png", "jpg", "jpeg", "bmp", "tga", "gif"}));
+  EXPECT_EQ(params[39].fileExtensions, (std::vector<std::string>{"lrc", "txt"}));
   // The instance starts from the defaults.
   EXPECT_EQ(instance->parameterText(0), std::optional<std::string>("PLAYING GAMES WITH ME"));
   EXPECT_EQ(instance->parameter(2), std::optional<float>(2.0f));

@@ -504,7 +504,7 @@ TEST_F(GlWordStrip, LongLyricRefillsOnlyWhenTheStepLeavesThePage) {
   EXPECT_EQ(uploads(), 8u);
   const uint64_t writes = fx.wordTableWrites();
   EXPECT_EQ(intUniform(fx.program(), "wordCount"), 8);
-  EXPECT_EQ(intUniform(fx.program(), "stepCount"), 23);
+  EXPECT_EQ(fx.lyricPager().stepCount(), 23);
   for (float phase : {0.1f, 0.1f, 0.3f, 0.9f, 0.2f, 0.9f}) {  // steps 0 to 7 over two bars
     at(phase);
     EXPECT_EQ(uploads(), 8u) << phase;

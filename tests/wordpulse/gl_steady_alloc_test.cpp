@@ -14,11 +14,14 @@
 #include <elf.h>
 #include <execinfo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -169,9 +172,12 @@ class SteadyFrames : public ::testing::Test {
   }
 
   // Allocations of each steady frame with the given settings (the throttled
-  // looks' apart, in `looks`).
+  // looks' apart, in `looks`); `texts` are set first, and `press` is pressed
+  // before the second steady frame.
   std::vector<long> steadyCounts(const std::vector<std::pair<const char*, float>>& settings,
-                                 long& looks) {
+                                 long& looks,
+                                 const std::vector<std::pair<const char*, std::string>>& texts = {},
+                                 const char* press = nullptr) {
     constexpr int kWarmUp = 3, kSteady = 4, kSize = 64;
     std::vector<long> counts;
     looks = 0;
@@ -179,6 +185,7 @@ class SteadyFrames : public ::testing::Test {
     auto instance = Instance::create(*plugin, kSize, kSize, &error);
     EXPECT_TRUE(instance) << error;
     if (!instance) return counts;
+    for (const auto& [name, text] : texts) EXPECT_TRUE(instance->setParameterText(name, text));
     for (const auto& [name, value] : settings) EXPECT_TRUE(instance->setParameter(name, value));
     kiln::host::InputTexture input;
     kiln::host::HostFramebuffer output;
@@ -193,6 +200,9 @@ class SteadyFrames : public ::testing::Test {
       // again (logo every 2 s, performance switch every 3 s), so that they
       // run while allocations are counted.
       if (n == kWarmUp + kSteady - 1) std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+      if (press != nullptr && n == kWarmUp + 1) {
+        EXPECT_TRUE(instance->setParameter(press, 1.0f));
+      }
       output.bind();
       instance->setTime(10.0 + n / 60.0);
       ours = 0;
@@ -240,4 +250,35 @@ TEST_F(SteadyFrames, MakeNoHeapAllocation) {
   }
 }
 
+// A timed lyric (sixteen words shared out over a minute of the song clock,
+// which the wall clock runs here, frames taking about a second), and a cue
+// press that moves to another line and so to another page of word tables.
+// With a real font a page turn draws the new page's rows in the frame, which
+// allocates; the real font is counted here without the press.
+TEST_F(SteadyFrames, TimedLyricAndCuePressMakeNoHeapAllocation) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("kiln-steady-" + std::to_string(getpid()) + ".lrc"))
+                               .string();
+  {
+    std::ofstream file(path);
+    file << "[00:00.00]";
+    for (int i = 0; i < 16; ++i) file << "W" << i << " ";
+    file << "\n[01:00.00]AFTER THE PRESS\n";
+  }
+  struct Case {
+    const char* what;
+    float font;
+    const char* press;
+  };
+  for (const Case& c :
+       {Case{"pixel font, a press", 0.0f, "Next_Line"}, Case{"real font", 1.0f, nullptr}}) {
+    SCOPED_TRACE(c.what);
+    long looks = 0;
+    const std::vector<long> counts =
+        steadyCounts({{"Font", c.font}, {"Timing", 1.0f}}, looks, {{"Lyrics_File", path}}, c.press);
+    EXPECT_EQ(counts, std::vector<long>(4, 0));
+    EXPECT_EQ(looks, 0) << "allocations in the throttled looks";
+  }
+  std::remove(path.c_str());
+}
 }  // namespace

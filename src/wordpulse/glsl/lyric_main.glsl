@@ -9,12 +9,13 @@ uniform sampler2D wordTex;  // real-font word strip, one word per row
 uniform vec4 wordUV[16];    // (left, top, right, bottom) of each word in wordTex
 uniform float fontOn;       // 1 with a real font, 0 with the pixel font
 uniform int logoWord[16];   // 1 where the word step shows the logo
-// The tables hold one page of a longer lyric: stepCount steps in all, the
-// page's entry 0 being step pageBase; wordStep is the step the effect chose
-// the page for, which stands in when this frame's clock lands outside it.
-uniform int stepCount;
+// The tables hold one page of a longer lyric, the page's entry 0 being step
+// pageBase; wordStep is the step the effect chose for this frame (-1: none,
+// a timed lyric between its times), and wordBeats the beats into the punch
+// cycle.
 uniform int pageBase;
 uniform int wordStep;
+uniform float wordBeats;
 
 // Glyph cell: 6 columns by 8 rows over the unit square; the 5x7 glyph takes
 // columns 0..4 and rows 1..7, column 5 and row 0 are spacing.
@@ -54,15 +55,15 @@ void main()
 {
     SETUP
 
-    // Word of the moment: the beat clock picks it, a new word every per beats.
-    float beats = 4.0 * beatClock;
+    // Word of the moment, as the effect chose it; the punch restarts every
+    // per beats.
+    float beats = wordBeats;
     float per = max(floor(Beats_Per_Word + 0.5), 1.0);
     int wc = max(wordCount, 1);
-    int wi = int(mod(floor(beats / per), float(max(stepCount, 1)))) - pageBase;
-    if (wi < 0 || wi >= wc) wi = wordStep - pageBase;
-    wi = clamp(wi, 0, min(wc, 16) - 1);
+    int wi = clamp(wordStep - pageBase, 0, min(wc, 16) - 1);
     int step = pageBase + wi;  // in the whole lyric
-    bool blank = wordCount > 0 && wordLen[wi] == 0;  // an empty line: no word
+    bool none = wordStep < 0;
+    bool blank = none || (wordCount > 0 && wordLen[wi] == 0);  // no word, or an empty line
     int st = wordStart[wi];
     int wl = max(wordLen[wi], 1);
     float pop = 1.0 + 0.08 * pow(1.0 - fract(beats / per), 6.0) * Punch;
@@ -117,7 +118,7 @@ void main()
     vec4 res = mode == 0 ? vec4(0.0) : (white ? vec4(1.0) : vec4(0.0, 0.0, 0.0, 1.0));
 
     // Logo step: the logo as large as a word, where the word would be.
-    if (logoWord[wi] == 1) {
+    if (!none && logoWord[wi] == 1) {
         txt = 0.0;
         float bh = 0.8 * Size * pop * brandLogoPos.z;
         float bw = bh * brandLogoAsp();
