@@ -43,16 +43,19 @@ int beatOfFrame(int frame, double fps, double bpm) {
   return 1 + static_cast<int>(std::floor(seconds * bpm / 60.0 + 1e-9));
 }
 
-std::string contactSheetLabel(int frame, int beat, int cellWidth, int scale) {
+std::string contactSheetLabel(int frame, int beat, int cellWidth, int scale,
+                              const std::string& note) {
   const std::string f = std::to_string(frame), b = std::to_string(beat);
-  for (const std::string& label : {"FRAME " + f + "  BEAT " + b, "F" + f + " B" + b}) {
+  const std::string n = note.empty() ? "" : " " + note;
+  for (const std::string& label :
+       {"FRAME " + f + "  BEAT " + b + (n.empty() ? "" : " " + n), "F" + f + " B" + b + n}) {
     if (textWidth(label, scale) <= cellWidth) return label;
   }
-  return "F" + f + " B" + b;
+  return "F" + f + " B" + b + n;
 }
 
 Image composeContactSheet(const ContactSheetLayout& layout, const std::vector<Image>& pictures,
-                          const std::vector<int>& beats) {
+                          const std::vector<int>& beats, const std::vector<std::string>& notes) {
   Image sheet(layout.width, layout.height);
   for (size_t i = 0; i < sheet.rgba.size(); i += 4) {
     sheet.rgba[i] = 22;
@@ -72,9 +75,10 @@ Image composeContactSheet(const ContactSheetLayout& layout, const std::vector<Im
     // The label is drawn in a strip of the cell's width, so that a label too
     // long for a small cell is cut there instead of running into the next.
     const int beat = i < beats.size() ? beats[i] : 0;
+    const std::string note = i < notes.size() ? notes[i] : std::string();
     Image strip(layout.cellWidth, layout.labelHeight);
     drawText(strip, 0, 2 * layout.labelScale,
-             contactSheetLabel(layout.frames[i], beat, layout.cellWidth, layout.labelScale),
+             contactSheetLabel(layout.frames[i], beat, layout.cellWidth, layout.labelScale, note),
              layout.labelScale, 230, 230, 235);
     for (int y = 0; y < strip.height; ++y) {
       for (int x = 0; x < strip.width; ++x) {

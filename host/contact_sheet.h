@@ -34,13 +34,16 @@ ContactSheetLayout contactSheetLayout(int frameCount, int frameWidth, int frameH
 // The beat a frame falls in, counted from 1 at time 0 (frame 1).
 int beatOfFrame(int frame, double fps, double bpm);
 
-// The label under a frame's picture: "FRAME 12  BEAT 3", shortened when the
-// cell is narrow.
-std::string contactSheetLabel(int frame, int beat, int cellWidth, int scale);
+// The label under a frame's picture: "FRAME 12  BEAT 3", with a note (the
+// song clock) after it, shortened when the cell is narrow.
+std::string contactSheetLabel(int frame, int beat, int cellWidth, int scale,
+                              const std::string& note = {});
 
 // The sheet: `pictures[i]` (a premultiplied frame of any size, scaled into
-// the cell) for layout.frames[i], labelled with `beats[i]`.
+// the cell) for layout.frames[i], labelled with `beats[i]` and `notes[i]`
+// (when there is one).
 Image composeContactSheet(const ContactSheetLayout& layout, const std::vector<Image>& pictures,
-                          const std::vector<int>& beats);
+                          const std::vector<int>& beats,
+                          const std::vector<std::string>& notes = {});
 
 }  // namespace kiln::host

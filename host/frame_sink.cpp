@@ -192,6 +192,11 @@ class ContactSheetSink : public FrameSink {
       : path_(std::move(path)),
         clip_(clip),
         layout_(contactSheetLayout(clip.frames, clip.width, clip.height)) {}
+  void noteFrame(int number, const std::string& note) override {
+    notes_.resize(layout_.frames.size());
+    for (size_t i = 0; i < layout_.frames.size(); ++i)
+      if (layout_.frames[i] == number) notes_[i] = note;
+  }
   bool write(int number, const Image& frame, std::string*) override {
     for (int shown : layout_.frames) {
       if (shown == number) {
@@ -207,13 +212,14 @@ class ContactSheetSink : public FrameSink {
       *error = "the contact sheet " + path_ + " misses frames";
       return false;
     }
-    return writePng(path_, composeContactSheet(layout_, pictures_, beats_), error);
+    return writePng(path_, composeContactSheet(layout_, pictures_, beats_, notes_), error);
   }
 
  private:
   std::string path_;
   ClipInfo clip_;
   ContactSheetLayout layout_;
+  std::vector<std::string> notes_;
   std::vector<Image> pictures_;
   std::vector<int> beats_;
 };

@@ -40,6 +40,9 @@ class FrameSink {
   virtual ~FrameSink() = default;
   // Frames are numbered from 1 and come in order.
   virtual bool write(int number, const Image& frame, std::string* error) = 0;
+  // A note on frame `number` (the song clock of a timed lyric), given before
+  // the frame is written; only the contact sheet shows it.
+  virtual void noteFrame(int number, const std::string& note) {}
   // Finishes the output; false with a reason when it is not complete.
   virtual bool close(std::string* error) = 0;
 };

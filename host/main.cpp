@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "background.h"
+#include "cue_list.h"
 #include "frame_sink.h"
 #include "gl_context.h"
 #include "image_io.h"
@@ -28,6 +29,11 @@
 #include "picture_fit.h"
 #include "plugin_host.h"
 #include "text_file.h"
+
+#if defined(_WIN32)
+#define NOMINMAX
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -41,6 +47,7 @@ const char* kUsage =
     "  kiln-host info PLUGIN [--param NAME] [--format text|markdown|json]\n"
     "                 [--notes FILE]\n"
     "  kiln-host render PLUGIN [--set Name=Value]... [--text-file FILE]\n"
+    "                   [--cue WHEN:Name[=Value]]... [--cues FILE] [--lyrics FILE]\n"
     "                   [--bpm B] [--fps F] [--seconds S | --frames N] [--size WxH]\n"
     "                   [--input FILE.png | --input performer] [--fit fit|fill|stretch]\n"
     "                   [--background stage|none|checker|COLOR|FILE.png]\n"
@@ -52,13 +59,17 @@ const char* kUsage =
     "  --fps 30 --seconds 2 --bpm 120 --input performer --fit fit --background stage\n"
     "--set takes a parameter's name or display name; an option takes an entry's\n"
     "label or number. --text-file sets \"Text\" from a UTF-8 file, lines kept.\n"
+    "--cue sets a parameter at a moment of the clip: WHEN is seconds (2.5s) or a\n"
+    "frame (f75, from 1); a button (event) without =Value is pressed and\n"
+    "released. --cues reads cues from a file, one a line, # starts a comment.\n"
+    "--lyrics sets \"Lyrics_File\" (a UTF-8 text or LRC file).\n"
     "--fit: how an input picture of another aspect is placed: fit (whole picture,\n"
     "transparent bars), fill (cropped to cover) or stretch.\n"
     "--background: what the frames are laid over; stage is a dark stage drawn by\n"
     "the host, none keeps the plugin's transparency (PNG and GIF), COLOR is\n"
     "#RRGGBB or black, white, gray, red, green, blue.\n"
     "--contact-sheet writes a PNG grid of up to 12 evenly spaced frames with\n"
-    "their frame numbers and beats.\n"
+    "their frame numbers and beats (and the song clock of a timed lyric).\n"
     "--hardware allocates the input texture larger than the picture (as hosts\n"
     "with power-of-two textures do), so the plugin must honour the visible size.\n"
     "--strict checks the GL state after every plugin call and fails on a\n"
@@ -268,6 +279,9 @@ struct RenderOptions {
   std::string plugin;
   std::vector<std::pair<std::string, std::string>> sets;
   std::string textFile;
+  std::vector<Cue> cues;
+  std::vector<std::string> cueFiles;
+  std::string lyricsFile;
   double bpm = 120;
   double fps = 30;
   std::optional<double> seconds;
@@ -324,7 +338,8 @@ std::string parseRenderArgs(const std::vector<std::string>& args, RenderOptions&
     } else if (arg == "--set" || arg == "--bpm" || arg == "--fps" || arg == "--seconds" ||
                arg == "--frames" || arg == "--size" || arg == "--input" || arg == "--out" ||
                arg == "--hardware" || arg == "--fit" || arg == "--background" ||
-               arg == "--text-file" || arg == "--contact-sheet") {
+               arg == "--text-file" || arg == "--contact-sheet" || arg == "--cue" ||
+               arg == "--cues" || arg == "--lyrics") {
       if (!value(text)) return arg + " needs a value";
       if (arg == "--set") {
         const size_t eq = text.find('=');
@@ -352,6 +367,15 @@ std::string parseRenderArgs(const std::vector<std::string>& args, RenderOptions&
         options.contactSheet = text;
       } else if (arg == "--text-file") {
         options.textFile = text;
+      } else if (arg == "--cue") {
+        std::string error;
+        const std::optional<Cue> cue = parseCue(text, "--cue " + text, &error);
+        if (!cue) return error;
+        options.cues.push_back(*cue);
+      } else if (arg == "--cues") {
+        options.cueFiles.push_back(text);
+      } else if (arg == "--lyrics") {
+        options.lyricsFile = text;
       } else if (arg == "--fit") {
         const auto mode = parseFitMode(text);
         if (!mode) return "--fit takes fit, fill or stretch, not " + text;
@@ -430,9 +454,19 @@ struct Output {
   std::unique_ptr<FrameSink> sink;
 };
 
+// The song clock the plugin shows on its "Timing" parameter while a timed
+// lyric runs (the display text "m:ss.cc"); empty otherwise.
+std::string songClockNote(Instance& instance, const ParameterInfo* timing) {
+  if (timing == nullptr) return {};
+  const std::optional<float> mode = instance.parameter(timing->index);
+  if (!mode || *mode < 0.5f) return {};
+  const std::optional<std::string> shown = instance.parameterDisplay(timing->index);
+  return shown && shown->find(':') != std::string::npos ? *shown : std::string();
+}
+
 int render(const RenderOptions& options,
            const std::vector<std::pair<const ParameterInfo*, ParameterValue>>& values,
-           const Image& still, Instance& instance) {
+           const std::vector<ScheduledCue>& cues, const Image& still, Instance& instance) {
   for (const auto& [parameter, value] : values) {
     if (!instance.setParameter(*parameter, value)) {
       return fail(kExitFailure, "the plugin refused a value for " + parameter->name);
@@ -454,6 +488,12 @@ int render(const RenderOptions& options,
       options.frames
           ? *options.frames
           : std::max(1, static_cast<int>(std::lround(options.seconds.value_or(2.0) * options.fps)));
+  for (const ScheduledCue& cue : cues) {
+    if (cue.frameIndex >= clip.frames) {
+      warn("a cue of " + cue.parameter->name + " comes after the last frame (" +
+           std::to_string(clip.frames) + "); it never acts");
+    }
+  }
   std::vector<Output> outputs;
   for (const std::string& out : options.outs) {
     auto sink = openFrameSink(out, clip, &error);
@@ -473,8 +513,21 @@ int render(const RenderOptions& options,
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
   int result = 0, written = 0;
+  std::vector<const ParameterInfo*> pressed;  // buttons to release at the next frame
+  const ParameterInfo* timing = instance.plugin().findParameter("Timing");
   for (int f = 0; f < clip.frames && result == 0; ++f) {
     const double t = f / options.fps;
+    for (const ParameterInfo* button : pressed) instance.setParameter(button->index, 0.0f);
+    pressed.clear();
+    for (const ScheduledCue& cue : cues) {
+      if (cue.frameIndex != f) continue;
+      if (!instance.setParameter(*cue.parameter, cue.value)) {
+        result = fail(kExitFailure, "the plugin refused a cue of " + cue.parameter->name);
+        break;
+      }
+      if (cue.press) pressed.push_back(cue.parameter);
+    }
+    if (result != 0) break;
     if (performer) {
       input.upload(renderPerformer(width, height, t), options.hardwareWidth,
                    options.hardwareHeight);
@@ -491,7 +544,9 @@ int render(const RenderOptions& options,
     printPluginLog();
     Image frame = instance.readOutput();
     composite(frame, background);
+    const std::string note = songClockNote(instance, timing);
     for (Output& output : outputs) {
+      if (!note.empty()) output.sink->noteFrame(f + 1, note);
       if (!output.sink->write(f + 1, frame, &error)) {
         result = fail(kExitFailure, error);
         break;
@@ -523,6 +578,23 @@ int render(const RenderOptions& options,
   return result;
 }
 
+// A render is offline: every frame should be what its time makes it, not
+// what the machine's speed made it. So, unless the user set them, the
+// effect's clock follows the host's time (the song clock of a timed lyric
+// with it) and text, lyrics files and logos change in the frame that sets
+// them (the switches the plugin reads once, at its first frame).
+void useOfflineSwitches() {
+  for (const char* name :
+       {"FX_DEMO_CLOCK", "KILN_WORDPULSE_SYNC_TEXT", "KILN_WORDPULSE_SYNC_LOGO"}) {
+    if (std::getenv(name) != nullptr) continue;
+#if defined(_WIN32)
+    SetEnvironmentVariableA(name, "1");
+#else
+    setenv(name, "1", 0);
+#endif
+  }
+}
+
 int runRender(const std::vector<std::string>& args) {
   RenderOptions options;
   if (const std::string problem = parseRenderArgs(args, options); !problem.empty()) {
@@ -532,6 +604,11 @@ int runRender(const std::vector<std::string>& args) {
   if (!options.textFile.empty() && !readUtf8TextFile(options.textFile, lyric, &error)) {
     return fail(kExitUsage, error);
   }
+  std::vector<Cue> cues;
+  for (const std::string& path : options.cueFiles) {
+    if (!readCueFile(path, cues, &error)) return fail(kExitUsage, error);
+  }
+  cues.insert(cues.end(), options.cues.begin(), options.cues.end());
   bool gif = false;
   for (const std::string& out : options.outs) {
     std::string ignored;
@@ -556,6 +633,7 @@ int runRender(const std::vector<std::string>& args) {
     still = fitPicture(still, width, height, options.fit);
   }
 
+  useOfflineSwitches();
   auto context = GLContext::create({options.strict}, &error);
   if (!context) return fail(kExitFailure, "no OpenGL 4.1 context: " + error);
   auto plugin = Plugin::load(options.plugin, &error);
@@ -570,6 +648,7 @@ int runRender(const std::vector<std::string>& args) {
   std::vector<std::pair<const ParameterInfo*, ParameterValue>> values;
   int result = 0;
   auto sets = options.sets;
+  if (!options.lyricsFile.empty()) sets.emplace_back("Lyrics_File", options.lyricsFile);
   if (!options.textFile.empty()) sets.emplace_back("Text", lyric);
   for (size_t i = 0; i < sets.size(); ++i) {
     const auto& [name, text] = sets[i];
@@ -588,8 +667,14 @@ int runRender(const std::vector<std::string>& args) {
     if (parameter->type == FF_TYPE_FILE) checkFileParameter(*parameter, value->text);
     values.emplace_back(parameter, *value);
   }
+  std::vector<ScheduledCue> scheduled;
+  if (result == 0 && !scheduleCues(cues, *plugin, options.fps, scheduled, &error)) {
+    result = fail(kExitUsage, error);
+  }
   printPluginLog();
-  if (result == 0) result = render(options, values, performer ? Image() : still, *instance);
+  if (result == 0) {
+    result = render(options, values, scheduled, performer ? Image() : still, *instance);
+  }
   instance->close();
   printPluginLog();
   if (!plugin->violations().empty()) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "host/bitmap_font.h"
 #include "host/contact_sheet.h"
@@ -119,6 +120,7 @@ TEST(GlCli, RenderErrorsAndWarningsExitWithTheirStatusAndAMessage) {
   writeFile(dir + "/not-a-picture.png", "this is text, not a PNG");
   writeFile(dir + "/bad.txt", "caf\xC3 au lait\n");
   writeFile(dir + "/song.txt", "la la\n");
+  writeFile(dir + "/cues.txt", "# cues\nf1:Bang   # a press\n1s:Bong\n");
   struct Case {
     std::string args;
     std::string environment;
@@ -142,6 +144,17 @@ TEST(GlCli, RenderErrorsAndWarningsExitWithTheirStatusAndAMessage) {
       {"", "KILN_HOST_FIXTURE_REFUSE=1", 1, "refused to instantiate"},
       {"--set Mode=Fail", "", 1, "failed to process frame 1"},
       {"--strict --set Dirt=program", "", 1, "FF_PROCESS_OPENGL: program"},
+      {"--cue 1s:Amout=1", "", 2,
+       "--cue 1s:Amout=1: unknown parameter Amout; the nearest are: Amount"},
+      {"--cue 1s:Amount", "", 2, "Amount is no button; give it a value (Amount=VALUE)"},
+      {"--cue soon:Bang", "", 2,
+       "soon is no time of the clip: seconds like 2.5s or a frame like f75"},
+      {"--cue Bang", "", 2, "Bang is no cue (a cue is WHEN:NAME[=VALUE]"},
+      {"--cue f0:Bang", "", 2, "f0 is no time of the clip"},
+      {"--cue 1s:Mode=Purple", "", 2, "its entries are: Pass, Solid, Fail"},
+      {"--cues /no/such/cues.txt", "", 2, "cannot read the cues file /no/such/cues.txt"},
+      {"--cues " + dir + "/cues.txt", "", 2, "cues.txt:3: unknown parameter Bong"},
+      {"--cue f9:Bang", "", 0, "warning: a cue of Bang comes after the last frame (2)"},
   };
   for (const Case& c : cases) {
     const auto result =
@@ -282,6 +295,14 @@ TEST(GlCli, GifFrameDelaysAddUpToTheClipLength) {
 }
 
 // Each cell of the sheet is the frame it names, from the same run.
+TEST(Cli, ContactSheetLabelsCarryTheSongClockAndShortenToFit) {
+  const std::string note = "0:12.40";
+  const std::string full = "FRAME 12  BEAT 3  " + note;
+  EXPECT_EQ(contactSheetLabel(12, 3, textWidth(full, 1), 1, note), full);
+  EXPECT_EQ(contactSheetLabel(12, 3, textWidth(full, 1) - 1, 1, note), "F12 B3 " + note);
+  EXPECT_EQ(contactSheetLabel(12, 3, 320, 1), "FRAME 12  BEAT 3");
+}
+
 TEST(GlCli, ContactSheetShowsEvenlySpacedFramesWithLabels) {
   const std::string out = freshFolder("cli_sheet");
   const std::string sheetPath = out + "/sheet.png";
@@ -392,6 +413,34 @@ TEST(GlCli, SquareInputKeepsItsAspectUnlessTold) {
       }
     }
   }
+}
+
+// Cues from the command line and from a file act on their frames, in order;
+// a button pressed without a value is released on the next frame.
+TEST(GlCli, CuesActOnTheirFramesAndAPressIsReleasedOnTheNext) {
+  const std::string dir = freshFolder("cli_cues");
+  std::filesystem::create_directories(dir);
+  writeFile(dir + "/cues.txt",
+            "# the second frame\nf2:Bang\n\n0.5s : Bang = 1  # frame 3 at 4 fps\n");
+  const auto result = runHost("render " + kFixture + " --fps 4 --frames 5 --size 8x8 --cues " +
+                              dir + "/cues.txt --cue 1s:Bang=0.25 --out " + dir + "/frames");
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  // The plugin says each value it is set to after the frame that took it.
+  std::vector<std::string> sequence;
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line, '\n');) {
+    for (size_t at = 0; (at = line.find_first_of("\r", at)) != std::string::npos;) line[at] = '|';
+    std::istringstream parts(line);
+    for (std::string part; std::getline(parts, part, '|');) {
+      if (part.rfind("frame ", 0) == 0) sequence.push_back(part.substr(0, part.find(' ', 6)));
+      if (part.rfind("plugin: Bang", 0) == 0)
+        sequence.push_back(part.substr(8, part.find_last_not_of(' ') - 7));
+    }
+  }
+  const std::vector<std::string> want = {"frame 1/5", "Bang 1",    "frame 2/5",
+                                         "Bang 0",    "Bang 1",    "frame 3/5",
+                                         "frame 4/5", "Bang 0.25", "frame 5/5"};
+  EXPECT_EQ(sequence, want) << result.output;
 }
 
 TEST(GlCli, TextFileReachesThePluginWithItsLineBreaks) {

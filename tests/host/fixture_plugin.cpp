@@ -7,7 +7,8 @@
 // environment variable KILN_HOST_FIXTURE_REFUSE set it refuses to
 // instantiate. "Text" takes a text; with KILN_HOST_FIXTURE_TEXT_LOG naming a
 // file, every text it is given is written there, so that a test can see the
-// bytes that arrived.
+// bytes that arrived. "Bang" is a button: each value it is set to is said
+// through the host's log ("Bang 1", "Bang 0").
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -21,12 +22,13 @@
 
 namespace {
 
-enum Param : uint32_t { kAmount, kMode, kDirt, kPicture, kText, kParamCount };
-const char* const kNames[kParamCount] = {"Amount", "Mode", "Dirt", "Picture", "Text"};
-const char* const kDisplayNames[kParamCount] = {"Amount Value", "Mode", "Dirt", "Picture", "Text"};
-const char* const kGroups[kParamCount] = {"Look", "Look", "", "", ""};
-const uint32_t kTypes[kParamCount] = {FF_TYPE_STANDARD, FF_TYPE_OPTION, FF_TYPE_TEXT, FF_TYPE_FILE,
-                                      FF_TYPE_TEXT};
+enum Param : uint32_t { kAmount, kMode, kDirt, kPicture, kText, kBang, kParamCount };
+const char* const kNames[kParamCount] = {"Amount", "Mode", "Dirt", "Picture", "Text", "Bang"};
+const char* const kDisplayNames[kParamCount] = {"Amount Value", "Mode", "Dirt",
+                                                "Picture",      "Text", "Bang"};
+const char* const kGroups[kParamCount] = {"Look", "Look", "", "", "", ""};
+const uint32_t kTypes[kParamCount] = {FF_TYPE_STANDARD, FF_TYPE_OPTION, FF_TYPE_TEXT,
+                                      FF_TYPE_FILE,     FF_TYPE_TEXT,   FF_TYPE_EVENT};
 const char* const kModes[] = {"Pass", "Solid", "Fail"};
 const char* const kExtensions[] = {"png", "jpg"};
 
@@ -52,6 +54,7 @@ struct Instance {
   std::string dirt;
   std::string picture;
   std::string text;
+  float bang = 0;
   FFGLViewportStruct viewport{};
   GLuint program = 0, vao = 0, dirtTexture = 0, cubeTexture = 0;
 };
@@ -183,6 +186,14 @@ FFMixed setParameter(Instance& in, const SetParameterStruct* set) {
     case kPicture:
       in.picture = text ? text : "";
       break;
+    case kBang:
+      in.bang = value;
+      if (logCallback) {
+        char line[32];
+        std::snprintf(line, sizeof line, "Bang %g", static_cast<double>(value));
+        logCallback(line);
+      }
+      break;
     case kText:
       in.text = text ? text : "";
       if (const char* log = std::getenv("KILN_HOST_FIXTURE_TEXT_LOG")) {
@@ -224,6 +235,8 @@ FFMixed instanceCall(uint32_t code, FFMixed input, Instance& in) {
           return pointer(in.picture.c_str());
         case kText:
           return pointer(in.text.c_str());
+        case kBang:
+          return floatBits(in.bang);
         default:
           return kFail;
       }
@@ -308,6 +321,8 @@ FFMixed globalCall(uint32_t code, FFMixed input) {
           return pointer("none.png");
         case kText:
           return pointer("");
+        case kBang:
+          return floatBits(0);
         default:
           return kFail;
       }

@@ -36,7 +36,8 @@ TEST(PluginMetadata, ReadsEverythingTheFixtureDeclares) {
   EXPECT_EQ(info.maxInputs, 1u);
 
   const auto& params = plugin->parameters();
-  ASSERT_EQ(params.size(), 5u);
+  ASSERT_EQ(params.size(), 6u);
+  EXPECT_EQ(params[5].type, FF_TYPE_EVENT);
   const ParameterInfo& amount = params[0];
   EXPECT_EQ(amount.name, "Amount");
   EXPECT_EQ(amount.displayName, "Amount Value");
