@@ -27,7 +27,7 @@ PACKAGES=(
   libglew-dev libstb-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   libgtest-dev googletest
   g++-mingw-w64-x86-64 wine wine64 xvfb xauth
-  dpkg-dev clang-format python3 ffmpeg
+  dpkg-dev clang-format python3 ffmpeg unicode-data
 )
 
 export DEBIAN_FRONTEND=noninteractive

@@ -146,7 +146,8 @@ int pixelGlyphFor(char32_t cp) {
     default:
       break;
   }
-  if (const char letter = transliterate(cp)) return pixelGlyphOf(letter);
+  // A line draws one glyph a letter: the first of the letters it reads as.
+  if (const char* letters = transliterate(cp)) return pixelGlyphOf(letters[0]);
   return pixelGlyphOf('?');
 }
 

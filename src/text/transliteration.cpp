@@ -20,11 +20,11 @@ const Transliteration* transliterationTable(size_t* count) {
   return kTable;
 }
 
-char transliterate(char32_t cp) {
+const char* transliterate(char32_t cp) {
   const auto it =
       std::lower_bound(std::begin(kTable), std::end(kTable), cp,
                        [](const Transliteration& t, char32_t c) { return t.codePoint < c; });
-  return (it != std::end(kTable) && it->codePoint == cp) ? it->letter : 0;
+  return (it != std::end(kTable) && it->codePoint == cp) ? it->letters : nullptr;
 }
 
 }  // namespace kiln::text

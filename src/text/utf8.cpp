@@ -30,6 +30,36 @@ std::vector<char32_t> decodeUtf8(std::string_view bytes) {
   return out;
 }
 
+char32_t decodeUtf8At(std::string_view s, size_t at, size_t* length) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[at + k]); };
+  const unsigned char b = byte(0);
+  *length = 0;
+  if (b < 0x80) {
+    *length = 1;
+    return b;
+  }
+  size_t n = 0;
+  char32_t cp = 0;
+  char32_t least = 0;
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2, cp = b & 0x1F, least = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3, cp = b & 0x0F, least = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4, cp = b & 0x07, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (s.size() - at < n) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((byte(k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (byte(k) & 0x3F);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  *length = n;
+  return cp;
+}
+
 bool isValidUtf8(std::string_view bytes) {
   const size_t n = bytes.size();
   size_t i = 0;

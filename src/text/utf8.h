@@ -12,6 +12,11 @@ namespace kiln::text {
 // lead byte at the very end, stands for itself.
 std::vector<char32_t> decodeUtf8(std::string_view bytes);
 
+// One well-formed UTF-8 sequence at `at` (strict, as isValidUtf8): its code
+// point, with its length in *length; *length is 0 when the bytes there are
+// not one.
+char32_t decodeUtf8At(std::string_view bytes, size_t at, size_t* length);
+
 // Strict check: every sequence well formed and in its shortest form, no
 // surrogate halves, nothing past U+10FFFF.
 bool isValidUtf8(std::string_view bytes);

@@ -217,11 +217,12 @@ void pageLayoutInto(const Lyric& lyric, int page, WordLayout& out) {
   for (int i = 0; i < p.count; ++i) {
     const LyricStep& step = lyric.steps[p.first + i];
     out.wordStart[i] = f;
-    out.wordLen[i] = static_cast<int32_t>(step.length);
     out.logoWord[i] = step.kind == StepKind::kLogo ? 1 : 0;
-    for (uint32_t k = 0; k < step.length; ++k)
-      out.textCodes[f++] = glyphCodeOf(static_cast<unsigned char>(lyric.text[step.begin + k]));
-    out.words[i].assign(lyric.text, step.begin, step.length);
+    const std::string_view word(lyric.text.data() + step.begin, step.length);
+    // Codes are never more than bytes, so a page's codes fit as its bytes do.
+    out.wordLen[i] = pixelCodesOf(word, out.textCodes.data() + f, kMaxCodes - f);
+    f += out.wordLen[i];
+    out.words[i].assign(word);
   }
   out.wordCount = p.count;
   out.textLen = f;

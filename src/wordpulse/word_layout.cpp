@@ -1,5 +1,8 @@
 #include "wordpulse/word_layout.h"
 
+#include "text/transliteration.h"
+#include "text/utf8.h"
+
 namespace kiln::wordpulse {
 
 namespace {
@@ -56,6 +59,32 @@ void eraseLogoTokens(std::string& text) {
   text.resize(kept);
 }
 
+int pixelCodesOf(std::string_view word, int32_t* codes, int room) {
+  int n = 0;
+  size_t at = 0;
+  while (at < word.size() && n < room) {
+    size_t length = 0;
+    const char32_t cp = kiln::text::decodeUtf8At(word, at, &length);
+    if (length == 0) {
+      codes[n++] = kBlankCode;  // a byte that is not UTF-8
+      ++at;
+      continue;
+    }
+    at += length;
+    if (cp < 0x80) {
+      codes[n++] = glyphCodeOf(static_cast<unsigned char>(cp));
+    } else if (cp >= 0x0300 && cp <= 0x036F) {
+      // A combining accent: the letter before it stands for both.
+    } else if (const char* letters = kiln::text::transliterate(cp)) {
+      for (const char* l = letters; *l != '\0' && n < room; ++l)
+        codes[n++] = glyphCodeOf(static_cast<unsigned char>(*l));
+    } else {
+      codes[n++] = kBlankCode;
+    }
+  }
+  return n;
+}
+
 int32_t glyphCodeOf(unsigned char c) {
   const size_t at = kLyricCharset.find(asciiUpper(static_cast<char>(c)));
   return at == std::string_view::npos ? kBlankCode : static_cast<int32_t>(at);
@@ -83,28 +112,13 @@ WordLayout buildWordLayout(const std::string* text, const LogoState& logo) {
   }
 
   int32_t f = 0, h = 0;
-  bool inWord = false;
-  for (size_t i = 0; i < t.size(); ++i) {
-    const auto c = static_cast<unsigned char>(t[i]);
-    if (isWordSeparator(c)) {
-      if (inWord) {
-        ++h;
-        inWord = false;
-        if (h == kMaxWords) break;
-      }
-      continue;
-    }
-    if (!inWord) {
-      layout.wordStart[h] = f;
-      layout.wordLen[h] = 1;
-      inWord = true;
-    } else {
-      ++layout.wordLen[h];
-    }
-    layout.textCodes[f++] = glyphCodeOf(c);
-    if (f == kMaxCodes && i + 1 < t.size()) break;  // the open word is counted below
+  for (const std::string& word : layout.words) {
+    if (f == kMaxCodes) break;  // the code table is full: the words after it are not counted
+    layout.wordStart[h] = f;
+    layout.wordLen[h] = pixelCodesOf(word, layout.textCodes.data() + f, kMaxCodes - f);
+    f += layout.wordLen[h];
+    ++h;
   }
-  if (inWord) ++h;
   layout.wordCount = h;
   layout.textLen = f;
   return layout;

@@ -43,6 +43,13 @@ constexpr bool isWordSeparator(unsigned char c) {
 // kBlankCode when the charset lacks it.
 int32_t glyphCodeOf(unsigned char c);
 
+// The pixel font's glyph codes of one word into codes[0 .. room): ASCII by
+// glyphCodeOf; another Latin letter by the letters it reads as (É as E, Æ as
+// A and E, ß as S and S); a combining accent (U+0300..U+036F) adds nothing;
+// any other letter, or a byte that is not UTF-8, is one blank cell. Returns
+// the number of codes, never more than the word's bytes.
+int pixelCodesOf(std::string_view word, int32_t* codes, int room);
+
 // Removes every "{LOGO}" token (any ASCII case), also one that a removal
 // brings together, in one linear pass.
 void eraseLogoTokens(std::string& text);

@@ -35,7 +35,9 @@ WordPulse::WordPulse() {
   registerBrandParams("", "", false, brand::param::kPlaceWithText, 0);
   registerEffect(std::string(lyricShaderSource()), true, 0, 0);
   addLaterParams(param::kCueTable);
+  addLaterParams(param::kLetterCaseTable);
   cueAt_ = FindParamIndices(param::kCueTable);
+  letterCaseAt_ = FindParamIndex(param::kLetterCase);
   const auto button = [this](param::CueId id) {
     return dynamic_cast<const ffglqs::ParamEvent*>(
         GetParam(static_cast<unsigned>(cueAt_[static_cast<size_t>(id)])));
@@ -51,6 +53,12 @@ float WordPulse::paramValue(param::Id id) const {
 
 float WordPulse::paramValue(param::CueId id) const {
   return GetUsableValueAt(cueAt_[static_cast<size_t>(id)], param::row(id).defaultValue);
+}
+
+kiln::text::LetterCase WordPulse::letterCase() const {
+  const float value = GetUsableValueAt(letterCaseAt_, param::kLetterCaseTable[0].defaultValue);
+  return static_cast<kiln::text::LetterCase>(
+      std::clamp(static_cast<int>(std::lround(value)), 0, 2));
 }
 
 WordPulse::~WordPulse() = default;
@@ -207,7 +215,8 @@ void WordPulse::followChange(const LyricSource& source, const LogoState& logoNow
     if (fontIndex != 0 && fontIndex < catalogue.size()) {
       wordStrip_.ensureStrip(kWordStripWidth, kWordStripRowHeight, kWordStripRows);
       std::vector<std::string> rows;
-      for (const std::string& word : next.page().words) rows.push_back(realFontText(word));
+      for (const std::string& word : next.page().words)
+        rows.push_back(realFontText(word, letterCase()));
       if (rows.size() > static_cast<size_t>(kMaxWords)) rows.resize(kMaxWords);
       if (wordStrip_.texture() != 0) batch = wordStrip_.planRows(catalogue[fontIndex], rows);
     }
@@ -268,8 +277,7 @@ bool WordPulse::drawRealFontWords(size_t fontIndex, const std::vector<std::strin
   const size_t count = std::min(words.size(), static_cast<size_t>(kMaxWords));
   for (size_t i = 0; i < count; ++i) {
     const int row = static_cast<int>(i);
-    rowText_.assign(words[i]);  // reuses its storage from frame to frame
-    toRealFontText(rowText_);
+    realFontTextInto(words[i], letterCase(), rowText_);  // reuses its storage
     const float width = wordStrip_.drawRow(row, catalogue[fontIndex], rowText_);
     const std::array<float, 4> rect = wordRect(row, width);
     std::copy(rect.begin(), rect.end(), uv.begin() + 4 * i);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "brand/brand.h"
+#include "text/letter_case.h"
 #include "text/text_strip.h"
 #include "wordpulse/background_rows.h"
 #include "wordpulse/lyric_cursor.h"
@@ -47,6 +48,7 @@ class WordPulse : public brand::Branded<framework::FXBase> {
   // The usable value of one of the effect's parameters.
   float paramValue(param::Id id) const;
   float paramValue(param::CueId id) const;
+  kiln::text::LetterCase letterCase() const;
   LogoState logoState() const;
   // Starts a read of "Lyrics_File" when the host set it, and takes over a
   // finished one: the lyric from the file, or (after a fault) the lyric on
@@ -75,6 +77,7 @@ class WordPulse : public brand::Branded<framework::FXBase> {
   // Where each of the effect's parameters sits in the list, resolved once.
   std::array<int, static_cast<size_t>(param::Id::Count)> paramAt_{};
   std::array<int, static_cast<size_t>(param::CueId::Count)> cueAt_{};
+  int letterCaseAt_ = -1;
 
   // The cue buttons and the presses of each seen so far.
   const ffglqs::ParamEvent* restart_ = nullptr;

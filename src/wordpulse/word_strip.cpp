@@ -9,16 +9,12 @@ std::array<float, 4> wordRect(int row, float width) {
           static_cast<float>(kWordStripRowHeight * row + kWordStripRowHeight) / stripHeight};
 }
 
-void toRealFontText(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+void realFontTextInto(std::string_view word, kiln::text::LetterCase letterCase, std::string& out) {
+  kiln::text::applyLetterCase(word, letterCase, out);
 }
 
-std::string realFontText(const std::string& word) {
-  std::string text = word;
-  toRealFontText(text);
-  return text;
+std::string realFontText(std::string_view word, kiln::text::LetterCase letterCase) {
+  return kiln::text::withLetterCase(word, letterCase);
 }
 
 }  // namespace kiln::wordpulse

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
+#include "text/letter_case.h"
 #include "wordpulse/word_layout.h"
 
 namespace kiln::wordpulse {
@@ -18,10 +20,11 @@ inline constexpr int kWordStripRows = kMaxWords;  // 2048 x 3072 texels in all
 // right edge 1/256 so the shader's box stays tiny and blank.
 std::array<float, 4> wordRect(int row, float width);
 
-// The word as the real font gets it: ASCII a-z upper-cased, every other byte
-// (UTF-8 sequences of accented letters among them) unchanged.
-std::string realFontText(const std::string& word);
-// The same, in place.
-void toRealFontText(std::string& text);
+// The word as the real font gets it: in the chosen letter case ("Upper" is
+// the look: every letter with case in capitals).
+std::string realFontText(std::string_view word,
+                         kiln::text::LetterCase letterCase = kiln::text::LetterCase::kUpper);
+// The same into `out`, whose storage is kept.
+void realFontTextInto(std::string_view word, kiln::text::LetterCase letterCase, std::string& out);
 
 }  // namespace kiln::wordpulse

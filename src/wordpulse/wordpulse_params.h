@@ -109,4 +109,12 @@ static_assert(std::size(kCueTable) == static_cast<size_t>(CueId::Count));
 
 constexpr const ffglqs::ParamRow& row(CueId id) { return kCueTable[static_cast<size_t>(id)]; }
 
+// After the cue controls: the letter case of real-font words. Entries in the
+// order of text::LetterCase; the pixel font has capitals only.
+inline constexpr const char* kLetterCase = "Letter_Case";
+inline constexpr const char* kLetterCaseLabels[] = {"Upper", "As Written", "Lower"};
+inline constexpr ffglqs::ParamRow kLetterCaseTable[] = {
+    ffglqs::OptionRow(kLetterCase, kLetterCaseLabels, 0),
+};
+
 }  // namespace kiln::wordpulse::param

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 #include "text/line_render.h"
 #include "text/pixel_font.h"
@@ -101,14 +102,17 @@ TEST(PixelLine, CharactersAdvanceBySixBlocks) {
 TEST(Transliteration, TableHasTheGeneratedEntries) {
   size_t count = 0;
   const Transliteration* table = transliterationTable(&count);
-  EXPECT_EQ(count, 341u);
+  EXPECT_EQ(count, 349u);
   for (size_t i = 1; i < count; ++i) EXPECT_LT(table[i - 1].codePoint, table[i].codePoint);
-  const std::pair<char32_t, char> samples[] = {
-      {0x00C0, 'A'}, {0x1EC5, 'e'}, {0x0218, 'S'}, {0x00DF, 's'}, {0x0110, 'D'},
-      {0x0111, 'd'}, {0x00C6, 'A'}, {0x00F8, 'o'}, {0x1EF9, 'y'}, {0x00D7, 0},
-      {0x00F7, 0},   {0x0131, 0},   {0x0416, 0},   {0x00BF, 0},   {0x0250, 0},
+  const std::pair<char32_t, std::string> samples[] = {
+      {0x00C0, "A"},  {0x1EC5, "e"},  {0x0218, "S"},  {0x00DF, "ss"}, {0x0110, "D"}, {0x0111, "d"},
+      {0x00C6, "AE"}, {0x0153, "oe"}, {0x00DE, "TH"}, {0x0141, "L"},  {0x00F8, "o"}, {0x1EF9, "y"},
+      {0x00D7, ""},   {0x00F7, ""},   {0x0131, ""},   {0x0416, ""},   {0x00BF, ""},  {0x0250, ""},
   };
-  for (auto [cp, letter] : samples) EXPECT_EQ(transliterate(cp), letter) << std::hex << cp;
+  for (const auto& [cp, letters] : samples) {
+    const char* got = transliterate(cp);
+    EXPECT_EQ(got ? std::string(got) : std::string(), letters) << std::hex << cp;
+  }
 }
 
 }  // namespace

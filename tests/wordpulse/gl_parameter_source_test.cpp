@@ -91,6 +91,7 @@ TEST(GlParameterTable, HostIsOfferedTheLayersTables) {
       offered.push_back({&row, &row != &br::row(br::Id::LogoPlace)});
   for (const ParamRow& row : fw::kTable) offered.push_back({&row, true});
   for (const ParamRow& row : wp::kCueTable) offered.push_back({&row, true});
+  for (const ParamRow& row : wp::kLetterCaseTable) offered.push_back({&row, true});
 
   ASSERT_EQ(params.size(), offered.size());
   for (size_t i = 0; i < offered.size(); ++i)

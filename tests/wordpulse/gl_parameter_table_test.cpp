@@ -1,6 +1,6 @@
 // The parameter list of the real plugin as a host reads it through plugMain:
 // the effect's thirteen, the brand layer's six, the framework's fifteen,
-// then the effect's eight cue controls.
+// then the effect's eight cue controls and its letter case.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -91,6 +91,7 @@ std::vector<Expected> expectedTable() {
       {"Lyrics_File", FF_TYPE_FILE, 0, 0, 0, {}, "Cue"},
       {"Timing", O, 0, 0, 0, {"Beat", "Song Time", "Song Time on Beat"}, "Cue"},
       {"Song_Offset", R, 0, -10, 10, {}, "Cue"},
+      {"Letter_Case", O, 0, 0, 0, {"Upper", "As Written", "Lower"}, ""},
   };
 }
 
@@ -118,8 +119,8 @@ TEST(GlParameterTable, HostSeesEffectThenBrandThenFrameworkParameters) {
 
   const std::vector<Expected> table = expectedTable();
   const std::vector<ParameterInfo>& params = plugin->parameters();
-  ASSERT_EQ(params.size(), 42u);
-  ASSERT_EQ(table.size(), 42u);
+  ASSERT_EQ(params.size(), 43u);
+  ASSERT_EQ(table.size(), 43u);
   auto instance = Instance::create(*plugin, 64, 36, &error);
   ASSERT_TRUE(instance) << error;
 
