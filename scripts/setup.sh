@@ -28,6 +28,7 @@ PACKAGES=(
   libgtest-dev googletest
   g++-mingw-w64-x86-64 wine wine64 xvfb xauth
   dpkg-dev clang-format python3 ffmpeg unicode-data
+  fonts-dejavu-core fonts-droid-fallback
 )
 
 export DEBIAN_FRONTEND=noninteractive

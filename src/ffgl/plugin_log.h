@@ -32,6 +32,8 @@
   X(kFontDamaged,                                                                                  \
     "the font \"%s\" has damaged or overly complex glyph outlines; those letters are drawn in "    \
     "the fallback font")                                                                           \
+  X(kLetterInNoFont,                                                                               \
+    "the letter %s is in no font on this machine; it is drawn as the font's missing-letter box")   \
   X(kLogoUnreadable, "the logo %s cannot be read; no logo is shown")                               \
   X(kLogoOtherFormat, "the logo %s is no PNG, JPEG, BMP, TGA or GIF picture; no logo is shown")    \
   X(kLogoTooLarge, "the logo %s is too large a picture to decode; no logo is shown")               \

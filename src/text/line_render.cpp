@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ffgl/plugin_log.h"
+#include "text/fallback_faces.h"
 #include "text/pixel_font.h"
 #include "text/transliteration.h"
 #include "text/utf8.h"
@@ -25,11 +27,40 @@ float spanScale(const FontFace& face, float px) {
   return span > 0 ? px / static_cast<float>(span) : 0.0f;
 }
 
+// Whether a code point is meant to show ink (not a space, a control or a
+// combining mark drawn with its letter).
+bool drawsSomething(char32_t cp) {
+  if (cp < 0x21 || (cp >= 0x7F && cp < 0xA1)) return false;
+  if (cp >= 0x0300 && cp <= 0x036F) return false;
+  if (cp == 0x200B || cp == 0x200C || cp == 0x200D || cp == 0xFEFF) return false;
+  return true;
+}
+
+std::string utf8Of(char32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<LineBitmap> renderLineWithFaces(const FontFace& face, const FontFace* fallback,
                                               std::string_view text, int px, GlyphCache& glyphs,
-                                              int maxWidth) {
+                                              int maxWidth, FallbackSearch search) {
   if (!face.loaded || px <= 0) return std::nullopt;
   const float scale = spanScale(face, static_cast<float>(px));
   if (scale <= 0.0f) return std::nullopt;
@@ -55,11 +86,24 @@ std::optional<LineBitmap> renderLineWithFaces(const FontFace& face, const FontFa
       // A letter the face lacks (beyond ASCII) or whose outline is refused
       // comes from the fallback face.
       const bool refused = glyph != 0 && !glyphDrawable(face, glyph);
-      if (fallback && ((cps[k] >= 128 && glyph == 0) || refused)) {
+      const bool missing = (cps[k] >= 128 && glyph == 0) || refused;
+      bool found = false;
+      if (fallback && missing) {
         const int alt = glyphIndexOf(*fallback, cps[k]);
         if (alt != 0 && glyphDrawable(*fallback, alt)) {
           fs = FaceScale{fallback, fallbackScale};
           glyph = alt;
+          found = true;
+        }
+      }
+      if (search && missing && !found) {
+        const FontFace* other = search(cps[k]);
+        const float otherScale = other ? spanScale(*other, kFallbackScale * px) : 0.0f;
+        if (otherScale > 0.0f) {
+          fs = FaceScale{other, otherScale};
+          glyph = glyphIndexOf(*other, cps[k]);
+        } else if (drawsSomething(cps[k])) {
+          kiln::log::say(kiln::log::Item::kLetterInNoFont, utf8Of(cps[k]));
         }
       }
       faces.push_back(fs);
@@ -119,7 +163,7 @@ std::optional<LineBitmap> renderLineTrueType(const FontEntry& entry, std::string
   const FontFace* face = faceFor(entry);
   if (!face->loaded) return std::nullopt;
   const FontFace* fallback = faceFor(fallbackEntry());
-  return renderLineWithFaces(*face, fallback, text, px, glyphCache(), maxWidth);
+  return renderLineWithFaces(*face, fallback, text, px, glyphCache(), maxWidth, &fallbackFaceFor);
 }
 
 int pixelGlyphFor(char32_t cp) {

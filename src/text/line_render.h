@@ -36,16 +36,24 @@ inline constexpr int kLineMargin = 4;
 // the limit is the same as without one.
 inline constexpr int kUnlimitedLineWidth = INT_MAX;
 
+// A face for a letter neither the chosen face nor the fallback face has
+// (null: none).
+using FallbackSearch = const FontFace* (*)(char32_t cp);
+
 // The line in the font of `entry` at pixel height `px` (ascent to descent),
-// with letters the face lacks taken from the embedded fallback face. Nothing
-// when the entry's face is not loaded (or px is not positive).
+// with letters the face lacks taken from the fallback faces (fallback_faces.h);
+// a letter no face has is the chosen face's missing-glyph box, and the
+// plugin names it once. Nothing when the entry's face is not loaded (or px
+// is not positive).
 std::optional<LineBitmap> renderLineTrueType(const FontEntry& entry, std::string_view text, int px,
                                              int maxWidth = kUnlimitedLineWidth);
 
-// The same with explicit faces and glyph cache; `fallback` may be null.
+// The same with explicit faces and glyph cache; `fallback` and `search` may
+// be null.
 std::optional<LineBitmap> renderLineWithFaces(const FontFace& face, const FontFace* fallback,
                                               std::string_view text, int px, GlyphCache& glyphs,
-                                              int maxWidth = kUnlimitedLineWidth);
+                                              int maxWidth = kUnlimitedLineWidth,
+                                              FallbackSearch search = nullptr);
 
 // The line in the pixel font: blocks of px / 10 pixels (1 below px 20), one
 // glyph cell of 6 x 10 blocks per character. Never fails.

@@ -250,8 +250,11 @@ float WordPulse::beatsPerWord() const {
 void WordPulse::writeWordTables(size_t fontIndex, bool realFont,
                                 const std::array<float, 4 * kMaxWords>& uv) {
   const size_t font = realFont ? fontIndex : 0;
+  // The word rectangles change with the letter case too (the same word in
+  // capitals is wider).
+  const kiln::text::LetterCase letters = realFont ? letterCase() : kiln::text::LetterCase::kUpper;
   if (tableStamp_ != 0 && tablePage_ == pager_.version() && tableFont_ == font &&
-      programCarriesStamp(shader_.GetGLID(), tableStamp_))
+      tableCase_ == letters && programCarriesStamp(shader_.GetGLID(), tableStamp_))
     return;
   setWordLayoutUniforms(shader_, pager_.page());
   if (realFont) {
@@ -263,6 +266,7 @@ void WordPulse::writeWordTables(size_t fontIndex, bool realFont,
   stampProgram(shader_.GetGLID(), tableStamp_);
   tablePage_ = pager_.version();
   tableFont_ = font;
+  tableCase_ = letters;
   ++tableWrites_;
 }
 

@@ -114,10 +114,11 @@ class WordPulse : public brand::Branded<framework::FXBase> {
   bool cutSaid_ = false;
   // What the main program's word tables were last filled with, by this
   // instance: the stamp left on the program (0: nothing since the last GL
-  // initialise), the page version and the font.
+  // initialise), the page version, the font and the letter case.
   uint64_t tableStamp_ = 0;
   uint64_t tablePage_ = 0;
   size_t tableFont_ = 0;
+  kiln::text::LetterCase tableCase_ = kiln::text::LetterCase::kUpper;
   uint64_t tableWrites_ = 0;
 };
 

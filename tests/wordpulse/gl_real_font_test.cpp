@@ -151,13 +151,17 @@ TEST_F(GlRealFont, AntonWordMatchesTheCpuRaster) {
   }
 }
 
-TEST_F(GlRealFont, AccentedLowerCaseLettersReachTheFace) {
+// Accented letters are capitals by Unicode's mapping ("Upper"), or reach the
+// face as typed ("As Written").
+TEST_F(GlRealFont, AccentedLettersAreCapitalisedByUnicode) {
   const fonts::FontEntry& anton = fonts::fontCatalogue()[1];
-  const Image out = render("\xC3\xA9t\xC3\xA9");  // "été"
+  const Image upper = render("\xC3\xA9t\xC3\xA9");  // "été"
   int lit = 0;
-  EXPECT_EQ(disagreements(out, RealFontWord(anton, "\xC3\xA9T\xC3\xA9"), 1.0f, &lit), 0);
+  EXPECT_EQ(disagreements(upper, RealFontWord(anton, "\xC3\x89T\xC3\x89"), 1.0f, &lit), 0);
   EXPECT_GT(lit, 500);
-  EXPECT_GT(disagreements(out, RealFontWord(anton, "\xC3\x89T\xC3\x89"), 1.0f), 50);
+  const Image typed = render("\xC3\xA9t\xC3\xA9", {{"Letter_Case", 1.0f}});
+  EXPECT_EQ(disagreements(typed, RealFontWord(anton, "\xC3\xA9t\xC3\xA9"), 1.0f, &lit), 0);
+  EXPECT_GT(disagreements(typed, RealFontWord(anton, "\xC3\x89T\xC3\x89"), 1.0f), 50);
 }
 
 TEST_F(GlRealFont, WordWiderThanTheStripFits) {
