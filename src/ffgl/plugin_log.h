@@ -34,6 +34,9 @@
     "the fallback font")                                                                           \
   X(kLetterInNoFont,                                                                               \
     "the letter %s is in no font on this machine; it is drawn as the font's missing-letter box")   \
+  X(kPixelFontLacksLetters,                                                                        \
+    "the built-in pixel font cannot show some letters of the lyric (Greek, Cyrillic, CJK, "        \
+    "Arabic...); those words are drawn in a real font")                                            \
   X(kLogoUnreadable, "the logo %s cannot be read; no logo is shown")                               \
   X(kLogoOtherFormat, "the logo %s is no PNG, JPEG, BMP, TGA or GIF picture; no logo is shown")    \
   X(kLogoTooLarge, "the logo %s is too large a picture to decode; no logo is shown")               \

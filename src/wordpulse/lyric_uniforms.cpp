@@ -55,10 +55,14 @@ void setWordLayoutUniforms(ffglex::FFGLShader& program, const WordLayout& layout
   glUniform1iv(program.FindUniform("logoWord"), kMaxWords, layout.logoWord.data());
 }
 
-void setPixelFontUniforms(ffglex::FFGLShader& program) {
+void setPixelFontUniforms(ffglex::FFGLShader& program,
+                          const std::array<float, 4 * kMaxWords>* fallbackUV) {
   const std::array<float, 4 * kMaxWords> zero{};
-  glUniform4fv(program.FindUniform("wordUV"), kMaxWords, zero.data());
+  glUniform4fv(program.FindUniform("wordUV"), kMaxWords,
+               fallbackUV != nullptr ? fallbackUV->data() : zero.data());
   glUniform1f(program.FindUniform("fontOn"), 0.0f);
+  if (fallbackUV != nullptr)
+    glUniform1i(program.FindUniform("wordTex"), framework::unit::kWordStrip);
 }
 
 void setRealFontUniforms(ffglex::FFGLShader& program, const std::array<float, 4 * kMaxWords>& uv) {

@@ -25,8 +25,11 @@ void stampProgram(GLuint program, uint64_t stamp);
 // textCodes, textLen, wordStart, wordLen, wordCount and logoWord.
 void setWordLayoutUniforms(ffglex::FFGLShader& program, const WordLayout& layout);
 
-// The pixel font: fontOn 0 and every wordUV entry zero.
-void setPixelFontUniforms(ffglex::FFGLShader& program);
+// The pixel font: fontOn 0 and every wordUV entry zero, or the rectangles of
+// `fallbackUV` (words the pixel font cannot show, drawn from the word strip;
+// the other entries zero) with wordTex on the word strip's unit.
+void setPixelFontUniforms(ffglex::FFGLShader& program,
+                          const std::array<float, 4 * kMaxWords>* fallbackUV = nullptr);
 
 // A real font: the word rectangles (4 floats per word), fontOn 1, and
 // wordTex on the word strip's unit.

@@ -85,6 +85,23 @@ int pixelCodesOf(std::string_view word, int32_t* codes, int room) {
   return n;
 }
 
+bool pixelFontLacks(std::string_view word) {
+  size_t at = 0;
+  while (at < word.size()) {
+    size_t length = 0;
+    const char32_t cp = kiln::text::decodeUtf8At(word, at, &length);
+    if (length == 0) {
+      ++at;  // not UTF-8: a blank cell, as the pixel font draws it
+      continue;
+    }
+    at += length;
+    if (cp < 0xA1 || (cp >= 0x0300 && cp <= 0x036F)) continue;
+    if (cp == 0x200B || cp == 0x200C || cp == 0x200D || cp == 0xFEFF) continue;
+    if (kiln::text::transliterate(cp) == nullptr) return true;
+  }
+  return false;
+}
+
 int32_t glyphCodeOf(unsigned char c) {
   const size_t at = kLyricCharset.find(asciiUpper(static_cast<char>(c)));
   return at == std::string_view::npos ? kBlankCode : static_cast<int32_t>(at);

@@ -50,6 +50,11 @@ int32_t glyphCodeOf(unsigned char c);
 // the number of codes, never more than the word's bytes.
 int pixelCodesOf(std::string_view word, int32_t* codes, int room);
 
+// Whether the word holds a letter the pixel font cannot show even as other
+// letters (Greek, Cyrillic, CJK, Arabic...): such a word is drawn in a real
+// font instead.
+bool pixelFontLacks(std::string_view word);
+
 // Removes every "{LOGO}" token (any ASCII case), also one that a removal
 // brings together, in one linear pass.
 void eraseLogoTokens(std::string& text);

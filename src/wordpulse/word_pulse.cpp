@@ -12,6 +12,7 @@
 #include "ffgl/plugin_log.h"
 #include "fonts/font_catalogue.h"
 #include "framework/main_pass_units.h"
+#include "text/font_face.h"
 #include "wordpulse/lyric_shader.h"
 #include "wordpulse/lyric_uniforms.h"
 #include "wordpulse/word_strip.h"
@@ -100,7 +101,8 @@ void WordPulse::beforeDraw() {
 
   std::array<float, 4 * kMaxWords> uv{};
   const bool realFont = shownFont_ != 0 && drawRealFontWords(shownFont_, pager_.page().words, uv);
-  writeWordTables(shownFont_, realFont, uv);
+  const bool pixelFallback = !realFont && drawPixelFallbackWords(pager_.page().words, uv);
+  writeWordTables(shownFont_, realFont, pixelFallback, uv);
   onScreen_ = true;
 }
 
@@ -247,26 +249,28 @@ float WordPulse::beatsPerWord() const {
   return paramValue(param::Id::BeatsPerWord);
 }
 
-void WordPulse::writeWordTables(size_t fontIndex, bool realFont,
+void WordPulse::writeWordTables(size_t fontIndex, bool realFont, bool pixelFallback,
                                 const std::array<float, 4 * kMaxWords>& uv) {
   const size_t font = realFont ? fontIndex : 0;
   // The word rectangles change with the letter case too (the same word in
   // capitals is wider).
   const kiln::text::LetterCase letters = realFont ? letterCase() : kiln::text::LetterCase::kUpper;
   if (tableStamp_ != 0 && tablePage_ == pager_.version() && tableFont_ == font &&
-      tableCase_ == letters && programCarriesStamp(shader_.GetGLID(), tableStamp_))
+      tableCase_ == letters && tableFallback_ == pixelFallback &&
+      programCarriesStamp(shader_.GetGLID(), tableStamp_))
     return;
   setWordLayoutUniforms(shader_, pager_.page());
   if (realFont) {
     setRealFontUniforms(shader_, uv);
   } else {
-    setPixelFontUniforms(shader_);
+    setPixelFontUniforms(shader_, pixelFallback ? &uv : nullptr);
   }
   tableStamp_ = newTableStamp();
   stampProgram(shader_.GetGLID(), tableStamp_);
   tablePage_ = pager_.version();
   tableFont_ = font;
   tableCase_ = letters;
+  tableFallback_ = pixelFallback;
   ++tableWrites_;
 }
 
@@ -287,6 +291,33 @@ bool WordPulse::drawRealFontWords(size_t fontIndex, const std::vector<std::strin
     std::copy(rect.begin(), rect.end(), uv.begin() + 4 * i);
   }
 
+  glActiveTexture(framework::unit::texture(framework::unit::kWordStrip));
+  glBindTexture(GL_TEXTURE_2D, wordStrip_.texture());
+  glActiveTexture(framework::unit::texture(ffglex::kRestingUnit));
+  return true;
+}
+
+bool WordPulse::drawPixelFallbackWords(const std::vector<std::string>& words,
+                                       std::array<float, 4 * kMaxWords>& uv) {
+  const size_t count = std::min(words.size(), static_cast<size_t>(kMaxWords));
+  bool any = false;
+  for (size_t i = 0; i < count && !any; ++i) any = pixelFontLacks(words[i]);
+  if (!any) return false;
+  wordStrip_.ensureStrip(kWordStripWidth, kWordStripRowHeight, kWordStripRows);
+  if (wordStrip_.texture() == 0) return false;
+  if (!pixelFallbackSaid_) {
+    pixelFallbackSaid_ = true;
+    kiln::log::say(kiln::log::Item::kPixelFontLacksLetters);
+  }
+  // Only those words get a row and a rectangle; the others stay pixel letters.
+  for (size_t i = 0; i < count; ++i) {
+    if (!pixelFontLacks(words[i])) continue;
+    const int row = static_cast<int>(i);
+    realFontTextInto(words[i], kiln::text::LetterCase::kUpper, rowText_);
+    const float width = wordStrip_.drawRow(row, kiln::text::fallbackEntry(), rowText_);
+    const std::array<float, 4> rect = wordRect(row, width);
+    std::copy(rect.begin(), rect.end(), uv.begin() + 4 * i);
+  }
   glActiveTexture(framework::unit::texture(framework::unit::kWordStrip));
   glBindTexture(GL_TEXTURE_2D, wordStrip_.texture());
   glActiveTexture(framework::unit::texture(ffglex::kRestingUnit));

@@ -71,8 +71,14 @@ class WordPulse : public brand::Branded<framework::FXBase> {
   bool drawRealFontWords(size_t fontIndex, const std::vector<std::string>& words,
                          std::array<float, 4 * kMaxWords>& uv);
   float beatsPerWord() const;
+  // With the pixel font: words it cannot show into the word strip, in the
+  // embedded fallback face (and the faces after it); false when there are
+  // none (or no strip).
+  bool drawPixelFallbackWords(const std::vector<std::string>& words,
+                              std::array<float, 4 * kMaxWords>& uv);
   // Writes the page's tables unless the program still holds them.
-  void writeWordTables(size_t fontIndex, bool realFont, const std::array<float, 4 * kMaxWords>& uv);
+  void writeWordTables(size_t fontIndex, bool realFont, bool pixelFallback,
+                       const std::array<float, 4 * kMaxWords>& uv);
 
   // Where each of the effect's parameters sits in the list, resolved once.
   std::array<int, static_cast<size_t>(param::Id::Count)> paramAt_{};
@@ -119,6 +125,8 @@ class WordPulse : public brand::Branded<framework::FXBase> {
   uint64_t tablePage_ = 0;
   size_t tableFont_ = 0;
   kiln::text::LetterCase tableCase_ = kiln::text::LetterCase::kUpper;
+  bool tableFallback_ = false;
+  bool pixelFallbackSaid_ = false;
   uint64_t tableWrites_ = 0;
 };
 

@@ -3,7 +3,9 @@
 // or lower the letters; the pixel font stays in capitals.
 #include <string>
 
+#include "fonts/font_catalogue.h"
 #include "host_clock_fixture.h"
+#include "text/font_face.h"
 
 namespace kiln::wordpulse::testing {
 namespace {
@@ -57,6 +59,27 @@ TEST_F(GlLetterCase, PixelFontDrawsOtherLatinLettersAsTheirLetters) {
     EXPECT_EQ(maxDifference(typed, word(c.drawn, 0.0f, 0.0f)), 0) << c.typed;
     EXPECT_GT(maxDifference(typed, word("", 0.0f, 0.0f)), 100) << c.typed;
   }
+}
+
+// A word the pixel font cannot show at all is drawn in the embedded fallback
+// face, as if that face were chosen; the other words of the page stay pixel
+// letters, and the plugin says so once.
+TEST_F(GlLetterCase, PixelFontHandsWordsItCannotShowToTheFallbackFace) {
+  ASSERT_TRUE(input.upload(Image(kWidth, kHeight)));
+  float fallback = -1.0f;
+  const auto& catalogue = fonts::fontCatalogue();
+  for (size_t i = 0; i < catalogue.size(); ++i)
+    if (catalogue[i].label == text::fallbackEntry().label) fallback = static_cast<float>(i);
+  ASSERT_GE(fallback, 1.0f);
+  host::Plugin::takeLog();
+  const Image greek = word("ΑΒΓ", 0.0f, 0.0f);                 // ΑΒΓ
+  EXPECT_GT(maxDifference(greek, word("", 0.0f, 0.0f)), 100);  // not blank
+  EXPECT_EQ(maxDifference(greek, word("ΑΒΓ", 0.0f, fallback)), 0);
+  std::vector<std::string> log = host::Plugin::takeLog();
+  ASSERT_EQ(log.size(), 1u) << ::testing::PrintToString(log);
+  EXPECT_NE(log[0].find("the built-in pixel font cannot show some letters"), std::string::npos);
+  // The first word of a mixed page stays in pixel letters.
+  EXPECT_EQ(maxDifference(word("AB ΑΒΓ", 0.0f, 0.0f), word("AB", 0.0f, 0.0f)), 0);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ uniform int wordStart[16];
 uniform int wordLen[16];
 uniform int wordCount;
 uniform sampler2D wordTex;  // real-font word strip, one word per row
-uniform vec4 wordUV[16];    // (left, top, right, bottom) of each word in wordTex
+uniform vec4 wordUV[16];    // (left, top, right, bottom) of each word in wordTex; zero: none
 uniform float fontOn;       // 1 with a real font, 0 with the pixel font
 uniform int logoWord[16];   // 1 where the word step shows the logo
 // The tables hold one page of a longer lyric, the page's entry 0 being step
@@ -82,8 +82,9 @@ void main()
     float txt = 0.0;
     if (blank) {
         // An empty line of the lyric: this step shows no word.
-    } else if (fontOn > 0.5) {
-        // Real font: the word's row of the strip in a box 0.8 * Size tall.
+    } else if (fontOn > 0.5 || wordUV[wi].z > 0.0) {
+        // Real font (also a word the pixel font cannot show): the word's row
+        // of the strip in a box 0.8 * Size tall.
         vec4 r = wordUV[wi];
         float aspW = (r.z - r.x) * 2048.0 / max((r.w - r.y) * 3072.0, 1.0);
         float bh = 0.8 * Size * pop;
