@@ -1,11 +1,14 @@
 #include "frame_sink.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "contact_sheet.h"
@@ -13,16 +16,26 @@
 #include "image_io.h"
 
 #if defined(_WIN32)
+#include <process.h>
 #define KILN_POPEN _popen
 #define KILN_PCLOSE _pclose
 #else
 #include <sys/wait.h>
+#include <unistd.h>
 #define KILN_POPEN popen
 #define KILN_PCLOSE pclose
 #endif
 
 namespace kiln::host {
 namespace {
+
+long processId() {
+#if defined(_WIN32)
+  return static_cast<long>(_getpid());
+#else
+  return static_cast<long>(getpid());
+#endif
+}
 
 std::string lowerExtension(const std::string& out) {
   const std::filesystem::path path = std::filesystem::u8path(out);
@@ -56,7 +69,7 @@ bool findNumberField(const std::string& pattern, size_t& at, size_t& length) {
 }
 
 // One argument for the command interpreter that popen runs.
-std::string quoted(const std::string& text) {
+std::string shellQuoted(const std::string& text) {
 #if defined(_WIN32)
   return "\"" + text + "\"";
 #else
@@ -72,15 +85,61 @@ constexpr const char* kQuiet = " >NUL 2>&1";
 constexpr const char* kQuiet = " >/dev/null 2>&1";
 #endif
 
+// Makes an output's folder, the last one of its path only: a folder whose
+// parent does not exist is a mistyped path, not one to create.
 bool makeFolder(const std::filesystem::path& folder, std::string* error) {
   if (folder.empty()) return true;
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  if (std::filesystem::is_directory(folder, ec)) return true;
+  const std::filesystem::path parent = folder.parent_path();
+  if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
+    *error = "the folder " + parent.u8string() +
+             " does not exist (kiln-host makes only the last folder of an output path)";
+    return false;
+  }
+  std::filesystem::create_directory(folder, ec);
   if (ec) {
     *error = "cannot create folder " + folder.u8string() + ": " + ec.message();
     return false;
   }
   return true;
+}
+
+// Whether `file` can be written: opened for writing and, when it did not
+// exist, removed again.
+bool probeWrite(const std::filesystem::path& file, std::string* error) {
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(file, ec);
+  errno = 0;
+  bool ok = false;
+  if (existed) {
+    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+    ok = stream.is_open();
+  } else {
+    std::ofstream stream(file, std::ios::binary);
+    ok = stream.is_open();
+  }
+  if (!ok) {
+    *error = "cannot write " + file.u8string() +
+             (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
+    return false;
+  }
+  if (!existed) std::filesystem::remove(file, ec);
+  return true;
+}
+
+// The last few lines ffmpeg wrote to its log, for a message.
+std::string lastLines(const std::string& path, size_t count) {
+  std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+  }
+  std::string out;
+  for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i)
+    out += (out.empty() ? "" : " / ") + lines[i];
+  return out;
 }
 
 class PngSink : public FrameSink {
@@ -124,9 +183,17 @@ class GifSink : public FrameSink {
 
 class VideoSink : public FrameSink {
  public:
-  explicit VideoSink(std::string out) : out_(std::move(out)) {}
+  explicit VideoSink(std::string out) : out_(std::move(out)) {
+    static int count = 0;
+    log_ = (std::filesystem::temp_directory_path() /
+            ("kiln-host-ffmpeg-" + std::to_string(processId()) + "-" + std::to_string(++count) +
+             ".log"))
+               .u8string();
+  }
   ~VideoSink() override {
     if (pipe_) KILN_PCLOSE(pipe_);
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::u8path(log_), ec);
   }
   bool open(const ClipInfo& clip, std::string* error) {
     if (std::system((std::string("ffmpeg -version") + kQuiet).c_str()) != 0) {
@@ -144,12 +211,12 @@ class VideoSink : public FrameSink {
     const std::string command =
         "ffmpeg -y -loglevel error -f rawvideo -pix_fmt rgba -s " + std::to_string(clip.width) +
         "x" + std::to_string(clip.height) + " -framerate " + rate + " -i - -vf " +
-        quoted(
+        shellQuoted(
             "pad=ceil(iw/2)*2:ceil(ih/2)*2,scale=out_color_matrix=bt709:out_range=tv,"
             "format=yuv420p") +
         " -c:v libx264 -pix_fmt yuv420p -colorspace bt709 -color_primaries bt709"
         " -color_trc bt709 -r " +
-        rate + " -movflags +faststart " + quoted("file:" + out_);
+        rate + " -movflags +faststart " + shellQuoted("file:" + out_) + " 2>" + shellQuoted(log_);
 #if defined(_WIN32)
     pipe_ = KILN_POPEN(command.c_str(), "wb");
 #else
@@ -165,7 +232,7 @@ class VideoSink : public FrameSink {
     if (pipe_ && std::fwrite(frame.rgba.data(), 1, frame.rgba.size(), pipe_) == frame.rgba.size()) {
       return true;
     }
-    *error = "ffmpeg stopped taking frames for " + out_;
+    *error = "ffmpeg stopped taking frames for " + out_ + ffmpegSaid();
     return false;
   }
   bool close(std::string* error) override {
@@ -177,12 +244,18 @@ class VideoSink : public FrameSink {
 #else
     const bool ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 #endif
-    if (!ok) *error = "ffmpeg could not write " + out_;
+    if (!ok) *error = "ffmpeg could not write " + out_ + ffmpegSaid();
     return ok;
   }
 
  private:
+  std::string ffmpegSaid() const {
+    const std::string said = lastLines(log_, 3);
+    return said.empty() ? std::string() : " (ffmpeg: " + said + ")";
+  }
+
   std::string out_;
+  std::string log_;
   std::FILE* pipe_ = nullptr;
 };
 
@@ -315,6 +388,28 @@ std::unique_ptr<FrameSink> openFrameSink(const std::string& out, const ClipInfo&
     }
   }
   return nullptr;
+}
+
+bool checkOutputWritable(const std::string& out, std::string* error) {
+  const auto kind = outputKind(out, error);
+  if (!kind) return false;
+  const std::filesystem::path path = std::filesystem::u8path(out);
+  switch (*kind) {
+    case OutputKind::kFolder:
+      return makeFolder(path, error) && probeWrite(path / ".kiln-host-write-check", error);
+    case OutputKind::kPngPattern:
+      return makeFolder(path.parent_path(), error) &&
+             probeWrite(std::filesystem::u8path(patternFileName(out, 1)), error);
+    case OutputKind::kGif:
+    case OutputKind::kVideo:
+      return makeFolder(path.parent_path(), error) && probeWrite(path, error);
+  }
+  return false;
+}
+
+bool checkFileWritable(const std::string& file, std::string* error) {
+  const std::filesystem::path path = std::filesystem::u8path(file);
+  return makeFolder(path.parent_path(), error) && probeWrite(path, error);
 }
 
 std::unique_ptr<FrameSink> openContactSheet(const std::string& path, const ClipInfo& clip,

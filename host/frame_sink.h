@@ -52,6 +52,13 @@ class FrameSink {
 std::unique_ptr<FrameSink> openFrameSink(const std::string& out, const ClipInfo& clip,
                                          std::string* error);
 
+// Whether an output that outputKind accepted can be written, before any
+// frame is made: its folder exists or is made (only the last folder of the
+// path is ever made) and a file can be created there. False with a reason.
+bool checkOutputWritable(const std::string& out, std::string* error);
+// The same for one file (the contact sheet).
+bool checkFileWritable(const std::string& file, std::string* error);
+
 // A sink that keeps the frames a contact sheet shows and writes the sheet as
 // a PNG file when closed.
 std::unique_ptr<FrameSink> openContactSheet(const std::string& path, const ClipInfo& clip,

@@ -34,7 +34,10 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -78,7 +81,12 @@ const char* kUsage =
     "difference.\n"
     "info: --param NAME lists every entry of one parameter; --format markdown or\n"
     "json prints the whole parameter table; --notes merges a parameter notes file.\n"
-    "exit status: 0 every frame written, 1 failure while running, 2 usage error.\n";
+    "exit status: 0 every frame written; 1 a failure while running; 2 the command\n"
+    "line, or a file it names (plugin, input, background, cues, output), cannot\n"
+    "be used. Every output is checked writable before the first frame.\n";
+
+// After a usage error: one line, not the whole usage.
+const char* kSeeHelp = "(kiln-host --help lists every option)";
 
 int fail(int code, const std::string& message) {
   std::fprintf(stderr, "kiln-host: %s\n", message.c_str());
@@ -92,11 +100,31 @@ void warn(const std::string& message) {
 // What the plugin said through its log function since the last call, one
 // line each, prefixed "plugin:". The carriage return and padding cover a
 // progress line.
+// Whether standard error is a terminal: the progress line is rewritten in
+// place there; a log gets a plain line every few seconds instead.
+bool stderrIsTerminal() {
+#if defined(_WIN32)
+  static const bool terminal = _isatty(_fileno(stderr)) != 0;
+#else
+  static const bool terminal = isatty(fileno(stderr)) != 0;
+#endif
+  return terminal;
+}
+
 void printPluginLog() {
   for (std::string line : Plugin::takeLog()) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    std::fprintf(stderr, "\rplugin: %-60s\n", line.c_str());
+    if (stderrIsTerminal()) {
+      std::fprintf(stderr, "\rplugin: %-60s\n", line.c_str());
+    } else {
+      std::fprintf(stderr, "plugin: %s\n", line.c_str());
+    }
   }
+}
+
+// "1 frame", "2 frames".
+std::string countOf(long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 const char* pluginTypeWord(uint32_t type) {
@@ -217,17 +245,18 @@ int runInfo(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--param" || arg == "--format" || arg == "--notes") {
-      if (i + 1 >= args.size()) return fail(kExitUsage, arg + " needs a value\n" + kUsage);
+      if (i + 1 >= args.size()) return fail(kExitUsage, arg + " needs a value\n" + kSeeHelp);
       (arg == "--param" ? param : arg == "--format" ? format : notesPath) = args[++i];
     } else if (!arg.empty() && arg[0] == '-') {
-      return fail(kExitUsage, "unknown option " + arg + "\n" + kUsage);
+      return fail(kExitUsage, "unknown option " + arg + "\n" + kSeeHelp);
     } else if (pluginPath.empty()) {
       pluginPath = arg;
     } else {
-      return fail(kExitUsage, std::string("info takes one plugin\n") + kUsage);
+      return fail(kExitUsage, std::string("info takes one plugin\n") + kSeeHelp);
     }
   }
-  if (pluginPath.empty()) return fail(kExitUsage, std::string("info takes one plugin\n") + kUsage);
+  if (pluginPath.empty())
+    return fail(kExitUsage, std::string("info takes one plugin\n") + kSeeHelp);
   if (format != "text" && format != "markdown" && format != "json") {
     return fail(kExitUsage, "--format takes text, markdown or json, not " + format);
   }
@@ -240,7 +269,7 @@ int runInfo(const std::vector<std::string>& args) {
       return fail(kExitUsage, notesPath + ": " + error);
   }
   auto plugin = Plugin::load(pluginPath, &error);
-  if (!plugin) return fail(kExitFailure, error);
+  if (!plugin) return fail(kExitUsage, error);
   // Display names need an instance, and an instance needs a GL context;
   // without one the table shows the names.
   if (auto context = GLContext::create(&error)) {
@@ -307,11 +336,20 @@ std::optional<double> parsePositive(const std::string& text) {
   return value;
 }
 
-bool parseSize(const std::string& text, int& width, int& height) {
+// The largest side a render takes (the plugin's own textures go no larger).
+constexpr int kMaxSide = 16384;
+
+// "WxH" with whole sides of 1 to kMaxSide; false with the reason otherwise.
+bool parseSize(const std::string& text, int& width, int& height, std::string* why) {
   const size_t x = text.find_first_of("xX");
-  if (x == std::string::npos) return false;
-  const auto w = parsePositive(text.substr(0, x)), h = parsePositive(text.substr(x + 1));
-  if (!w || !h || *w != std::floor(*w) || *h != std::floor(*h) || *w > 16384 || *h > 16384) {
+  const auto w = x == std::string::npos ? std::nullopt : parsePositive(text.substr(0, x));
+  const auto h = x == std::string::npos ? std::nullopt : parsePositive(text.substr(x + 1));
+  if (!w || !h || *w != std::floor(*w) || *h != std::floor(*h)) {
+    *why = "expected WxH in whole pixels, like 960x540";
+    return false;
+  }
+  if (*w > kMaxSide || *h > kMaxSide) {
+    *why = "a side is at most " + std::to_string(kMaxSide) + " pixels";
     return false;
   }
   width = static_cast<int>(*w);
@@ -349,11 +387,13 @@ std::string parseRenderArgs(const std::vector<std::string>& args, RenderOptions&
         options.sets.emplace_back(text.substr(0, eq), text.substr(eq + 1));
       } else if (arg == "--size") {
         int w = 0, h = 0;
-        if (!parseSize(text, w, h)) return "bad size " + text + " (expected WxH, like 960x540)";
+        std::string why;
+        if (!parseSize(text, w, h, &why)) return "bad size " + text + " (" + why + ")";
         options.size = std::make_pair(w, h);
       } else if (arg == "--hardware") {
-        if (!parseSize(text, options.hardwareWidth, options.hardwareHeight)) {
-          return "bad hardware size " + text + " (expected WxH, for example 1024x1024)";
+        std::string why;
+        if (!parseSize(text, options.hardwareWidth, options.hardwareHeight, &why)) {
+          return "bad hardware size " + text + " (" + why + ")";
         }
       } else if (arg == "--input") {
         options.input = text;
@@ -479,7 +519,7 @@ int render(const RenderOptions& options,
   std::string error;
   Image background;
   if (!makeBackground(options.background, width, height, background, &error)) {
-    return fail(kExitFailure, error);
+    return fail(kExitUsage, error);
   }
   ClipInfo clip;
   clip.width = width;
@@ -515,6 +555,8 @@ int render(const RenderOptions& options,
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
   int result = 0, written = 0;
+  constexpr double kProgressSeconds = 5.0;  // between progress lines in a log
+  double nextProgress = kProgressSeconds;
   std::vector<const ParameterInfo*> pressed;  // buttons to release at the next frame
   const ParameterInfo* timing = instance.plugin().findParameter("Timing");
   for (int f = 0; f < clip.frames && result == 0; ++f) {
@@ -558,10 +600,17 @@ int render(const RenderOptions& options,
     ++written;
     const double seconds = elapsed();
     const double rate = seconds > 0 ? written / seconds : 0;
-    std::fprintf(stderr, "\rframe %d/%d  %.1f fps  %s left ", written, clip.frames, rate,
-                 rate > 0 ? clockText((clip.frames - written) / rate).c_str() : "?:??");
+    const std::string left = rate > 0 ? clockText((clip.frames - written) / rate) : "?:??";
+    if (stderrIsTerminal()) {
+      std::fprintf(stderr, "\rframe %d/%d  %.1f fps  %s left ", written, clip.frames, rate,
+                   left.c_str());
+    } else if (seconds >= nextProgress || written == clip.frames) {
+      std::fprintf(stderr, "kiln-host: frame %d/%d, %.1f fps, %s left\n", written, clip.frames,
+                   rate, left.c_str());
+      nextProgress = seconds + kProgressSeconds;
+    }
   }
-  std::fprintf(stderr, "\n");
+  if (stderrIsTerminal()) std::fprintf(stderr, "\n");
   input.release();
   for (Output& output : outputs) {
     if (!output.sink->close(&error) && result == 0) result = fail(kExitFailure, error);
@@ -572,12 +621,29 @@ int render(const RenderOptions& options,
       names += (i == 0 ? "" : i + 1 == outputs.size() ? " and " : ", ") + outputs[i].name;
     }
     char summary[160];
-    std::snprintf(summary, sizeof summary, "wrote %d frames (%dx%d, %s s at %g fps) to ", written,
-                  width, height, formatNumber(static_cast<float>(written / options.fps)).c_str(),
-                  options.fps);
+    std::snprintf(summary, sizeof summary, "wrote %s (%dx%d, %s s at %g fps) to ",
+                  countOf(written, "frame", "frames").c_str(), width, height,
+                  formatNumber(static_cast<float>(written / options.fps)).c_str(), options.fps);
     std::fprintf(stderr, "kiln-host: %s%s in %.1f s\n", summary, names.c_str(), elapsed());
   }
   return result;
+}
+
+// A frame this large is warned about before the render starts: the plugin's
+// targets take about this many bytes a pixel, and llvmpipe needs most of a
+// minute for a frame of this many pixels.
+void warnAboutLargeFrames(int width, int height) {
+  constexpr double kBytesPerPixel = 28.0;
+  constexpr double kWarnBytes = 2e9;
+  constexpr double kWarnPixels = 7680.0 * 4320.0;  // 8K
+  const double pixels = static_cast<double>(width) * height;
+  if (pixels * kBytesPerPixel <= kWarnBytes && pixels <= kWarnPixels) return;
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "frames of %dx%d need about %.1f GB of memory and may take a minute or more each "
+                "on a software renderer",
+                width, height, pixels * kBytesPerPixel / 1e9);
+  warn(text);
 }
 
 // A render is offline: every frame should be what its time makes it, not
@@ -600,7 +666,7 @@ void useOfflineSwitches() {
 int runRender(const std::vector<std::string>& args) {
   RenderOptions options;
   if (const std::string problem = parseRenderArgs(args, options); !problem.empty()) {
-    return fail(kExitUsage, problem + "\n" + kUsage);
+    return fail(kExitUsage, problem + "\n" + kSeeHelp);
   }
   std::string error, lyric;
   if (!options.textFile.empty() && !readUtf8TextFile(options.textFile, lyric, &error)) {
@@ -623,7 +689,7 @@ int runRender(const std::vector<std::string>& args) {
 
   Image still;
   const bool performer = options.input == "performer";
-  if (!performer && !readImage(options.input, still, &error)) return fail(kExitFailure, error);
+  if (!performer && !readImage(options.input, still, &error)) return fail(kExitUsage, error);
   int width = 960, height = 540;
   if (options.size) {
     std::tie(width, height) = *options.size;
@@ -635,11 +701,20 @@ int runRender(const std::vector<std::string>& args) {
     still = fitPicture(still, width, height, options.fit);
   }
 
+  warnAboutLargeFrames(width, height);
+  // Every output must be writable before anything is rendered.
+  for (const std::string& out : options.outs) {
+    if (!checkOutputWritable(out, &error)) return fail(kExitUsage, error);
+  }
+  if (!options.contactSheet.empty() && !checkFileWritable(options.contactSheet, &error)) {
+    return fail(kExitUsage, error);
+  }
+
   useOfflineSwitches();
   auto context = GLContext::create({options.strict}, &error);
   if (!context) return fail(kExitFailure, "no OpenGL 4.1 context: " + error);
   auto plugin = Plugin::load(options.plugin, &error);
-  if (!plugin) return fail(kExitFailure, error);
+  if (!plugin) return fail(kExitUsage, error);
   plugin->setStrict(options.strict);
   auto instance = Instance::create(*plugin, width, height, &error);
   printPluginLog();
@@ -699,5 +774,5 @@ int main(int argc, char** argv) {
   args.erase(args.begin());
   if (command == "info") return runInfo(args);
   if (command == "render") return runRender(args);
-  return fail(kExitUsage, "unknown command " + command + "\n" + kUsage);
+  return fail(kExitUsage, "unknown command " + command + "\n" + kSeeHelp);
 }

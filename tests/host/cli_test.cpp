@@ -71,14 +71,17 @@ TEST(Cli, UsageAndFileErrorsExitNonZeroWithAMessage) {
   const Case cases[] = {
       {"", 2, "usage:"},
       {"frobnicate", 2, "unknown command frobnicate"},
-      {"info /no/such/plugin.so", 1, "plugin file not found: /no/such/plugin.so"},
+      {"info /no/such/plugin.so", 2, "plugin file not found: /no/such/plugin.so"},
       {"render " + kFixture + " --size 12by7 --out x", 2, "bad size 12by7"},
       {"render " + kFixture + " --size 0x10 --out x", 2, "bad size 0x10"},
       {"render " + kFixture + " --fps -3 --out x", 2, "--fps needs a positive number"},
       {"render " + kFixture + " --frames", 2, "--frames needs a value"},
       {"render " + kFixture + " --hardware 64 --out x", 2, "bad hardware size 64"},
       {"render " + kFixture, 2, "render needs --out"},
-      {"render /no/such/plugin.so --out x", 1, "plugin file not found"},
+      {"render /no/such/plugin.so --out x", 2, "plugin file not found"},
+      {"render " + kFixture + " --size 20000x16 --out x", 2,
+       "bad size 20000x16 (a side is at most 16384 pixels)"},
+      {"render " + kFixture + " --frobnicate", 2, "(kiln-host --help lists every option)"},
       {"render " + kFixture + " --out x.avi", 2, "unknown output type .avi"},
       {"render " + kFixture + " --out frames.png", 2, "one frame-number field"},
       {"render " + kFixture + " --out 'f_%04d_%s.png'", 2, "one frame-number field"},
@@ -139,8 +142,14 @@ TEST(GlCli, RenderErrorsAndWarningsExitWithTheirStatusAndAMessage) {
       {"--set Picture=" + dir + "/not-a-picture.png", "", 0, "cannot be decoded as a picture"},
       {"--text-file " + dir + "/bad.txt", "", 2, "is not valid UTF-8 (line 1, byte 4)"},
       {"--set text=x --text-file " + dir + "/song.txt", "", 0, "song.txt replaces --set text=..."},
-      {"--input /no/such/picture.png", "", 1, "cannot read picture /no/such/picture.png"},
-      {"--background /no/such/stage.png", "", 1, "background: cannot read picture"},
+      {"--input /no/such/picture.png", "", 2, "cannot read picture /no/such/picture.png"},
+      {"--background /no/such/stage.png", "", 2, "background: cannot read picture"},
+      {"--out /nonexistent/dir/x.gif", "", 2, "the folder /nonexistent does not exist"},
+      {"--out /proc/x.mp4", "", 2, "cannot write /proc/x.mp4"},
+      {"--contact-sheet /proc/sheet.png", "", 2, "cannot write /proc/sheet.png"},
+      {"--size 9000x9000 --contact-sheet /proc/sheet.png", "", 2,
+       "warning: frames of 9000x9000 need about 2.3 GB"},
+      {"--frames 1", "", 0, "wrote 1 frame (16x8"},
       {"", "KILN_HOST_FIXTURE_REFUSE=1", 1, "refused to instantiate"},
       {"--set Mode=Fail", "", 1, "failed to process frame 1"},
       {"--strict --set Dirt=program", "", 1, "FF_PROCESS_OPENGL: program"},
@@ -174,7 +183,7 @@ TEST(GlCli, RendersNumberedFramesOfThePerformer) {
               out);
   ASSERT_EQ(result.exitCode, 0) << result.output;
   for (const char* text :
-       {"frame 3/3", " fps ", " left", "wrote 3 frames (40x24, 0.3 s at 10 fps) to "}) {
+       {"frame 3/3", " fps, ", " left", "wrote 3 frames (40x24, 0.3 s at 10 fps) to "}) {
     EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
   }
   EXPECT_FALSE(std::filesystem::exists(out + "/frame_0004.png"));
@@ -425,22 +434,14 @@ TEST(GlCli, CuesActOnTheirFramesAndAPressIsReleasedOnTheNext) {
   const auto result = runHost("render " + kFixture + " --fps 4 --frames 5 --size 8x8 --cues " +
                               dir + "/cues.txt --cue 1s:Bang=0.25 --out " + dir + "/frames");
   ASSERT_EQ(result.exitCode, 0) << result.output;
-  // The plugin says each value it is set to after the frame that took it.
-  std::vector<std::string> sequence;
+  // The plugin says each value it is set to, and before which frame.
+  std::vector<std::string> said;
   std::istringstream lines(result.output);
-  for (std::string line; std::getline(lines, line, '\n');) {
-    for (size_t at = 0; (at = line.find_first_of("\r", at)) != std::string::npos;) line[at] = '|';
-    std::istringstream parts(line);
-    for (std::string part; std::getline(parts, part, '|');) {
-      if (part.rfind("frame ", 0) == 0) sequence.push_back(part.substr(0, part.find(' ', 6)));
-      if (part.rfind("plugin: Bang", 0) == 0)
-        sequence.push_back(part.substr(8, part.find_last_not_of(' ') - 7));
-    }
-  }
-  const std::vector<std::string> want = {"frame 1/5", "Bang 1",    "frame 2/5",
-                                         "Bang 0",    "Bang 1",    "frame 3/5",
-                                         "frame 4/5", "Bang 0.25", "frame 5/5"};
-  EXPECT_EQ(sequence, want) << result.output;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("plugin: Bang", 0) == 0) said.push_back(line.substr(8));
+  EXPECT_EQ(said, (std::vector<std::string>{"Bang 1 before frame 2", "Bang 0 before frame 3",
+                                            "Bang 1 before frame 3", "Bang 0.25 before frame 5"}))
+      << result.output;
 }
 
 TEST(GlCli, TextFileReachesThePluginWithItsLineBreaks) {

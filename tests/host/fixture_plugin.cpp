@@ -8,7 +8,7 @@
 // instantiate. "Text" takes a text; with KILN_HOST_FIXTURE_TEXT_LOG naming a
 // file, every text it is given is written there, so that a test can see the
 // bytes that arrived. "Bang" is a button: each value it is set to is said
-// through the host's log ("Bang 1", "Bang 0").
+// through the host's log ("Bang 1 before frame 2").
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -55,6 +55,7 @@ struct Instance {
   std::string picture;
   std::string text;
   float bang = 0;
+  int frames = 0;  // processed so far
   FFGLViewportStruct viewport{};
   GLuint program = 0, vao = 0, dirtTexture = 0, cubeTexture = 0;
 };
@@ -141,6 +142,7 @@ FFResult process(Instance& in, const ProcessOpenGLStruct* frame) {
   if (!frame || frame->numInputTextures < 1 || !frame->inputTextures || !frame->inputTextures[0]) {
     return FF_FAIL;
   }
+  ++in.frames;
   const int mode = static_cast<int>(in.mode);
   if (mode == 2) return FF_FAIL;
   if (mode == 1) {
@@ -189,8 +191,9 @@ FFMixed setParameter(Instance& in, const SetParameterStruct* set) {
     case kBang:
       in.bang = value;
       if (logCallback) {
-        char line[32];
-        std::snprintf(line, sizeof line, "Bang %g", static_cast<double>(value));
+        char line[48];
+        std::snprintf(line, sizeof line, "Bang %g before frame %d", static_cast<double>(value),
+                      in.frames + 1);
         logCallback(line);
       }
       break;
