@@ -12,7 +12,9 @@
 #   scripts/preview.sh preview --set Text="HELLO WORLD" --bpm 128
 #   scripts/preview.sh preview --text-file song.txt --seconds 16
 #   scripts/preview.sh preview --input me.png --background checker
-# KILN_PREVIEW_SKIP_SETUP=1 skips scripts/setup.sh (packages already there).
+# KILN_PREVIEW_SKIP_SETUP=1 skips scripts/setup.sh --preview (packages
+# already there). The preview needs only the Linux build: no test framework,
+# Wine or mingw is installed for it.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -21,9 +23,9 @@ OUT="${1:-$ROOT/preview}"
 shift || true
 
 if [ -z "${KILN_PREVIEW_SKIP_SETUP:-}" ]; then
-  "$ROOT/scripts/setup.sh"
+  "$ROOT/scripts/setup.sh" --preview
 fi
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKILN_TESTS=OFF >/dev/null
 ninja -C "$BUILD" -j2 KilnWordPulse kiln-host
 
 # The clip's length unless the caller gives one (the host refuses both).

@@ -5,16 +5,28 @@
 #      when something has to be installed);
 #   2. fetches GLEW's source from Debian's own source package into
 #      .deps/glew-2.2.0 for the Windows build, through a private apt
-#      configuration so the machine's apt setup is left untouched;
+#      configuration made from the machine's own package sources, so the
+#      machine's apt setup is left untouched;
 #   3. fetches the embedded font files into .deps/fonts (scripts/fetch-fonts.sh,
 #      through npm).
+# With --preview only what the Linux build of the plugin and kiln-host and a
+# preview render need: no test framework, Wine, mingw or Windows sources.
 # Safe to run again: every step is skipped when its result is already there.
 #
-# Usage: scripts/setup.sh            (as root, or as a user with sudo)
+# Usage: scripts/setup.sh [--preview]   (as root, or as a user with sudo)
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 DEPS="$ROOT/.deps"
+PREVIEW_ONLY=0
+case "${1:-}" in
+  --preview) PREVIEW_ONLY=1 ;;
+  "") ;;
+  *)
+    echo "usage: scripts/setup.sh [--preview]" >&2
+    exit 2
+    ;;
+esac
 
 GLEW_VERSION=2.2.0
 GLEW_ORIG="glew_${GLEW_VERSION}.orig.tar.xz"
@@ -22,14 +34,21 @@ GLEW_ORIG_SHA256=971e9bd3e3561e2c33cd1722129a1a44186790e93f4a79e843a0dc8bd1fb1db
 GLEW_DIR="$DEPS/glew-$GLEW_VERSION"
 GLEW_STAMP="$GLEW_DIR/.kiln-verified"
 
-PACKAGES=(
+# The Linux build of the plugin and kiln-host, and a preview render.
+PREVIEW_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libglew-dev libstb-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
+  python3 unicode-data ffmpeg
+)
+# The tests and the Windows cross build.
+TEST_PACKAGES=(
   libgtest-dev googletest
   g++-mingw-w64-x86-64 wine wine64 xvfb xauth
-  dpkg-dev clang-format python3 ffmpeg unicode-data
+  dpkg-dev clang-format
   fonts-dejavu-core fonts-droid-fallback
 )
+PACKAGES=("${PREVIEW_PACKAGES[@]}")
+[ "$PREVIEW_ONLY" -eq 1 ] || PACKAGES+=("${TEST_PACKAGES[@]}")
 
 export DEBIAN_FRONTEND=noninteractive
 
@@ -69,12 +88,13 @@ install_packages() {
     as_root apt-get update -q
     as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
   fi
+  PKG_SUMMARY="${#missing[@]} package(s) installed, ${#PACKAGES[@]} checked"
+  [ "$PREVIEW_ONLY" -eq 1 ] && return
   # The cross build uses the posix-thread compilers (std::mutex needs them).
   command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 ||
     die "x86_64-w64-mingw32-g++-posix is missing after installing g++-mingw-w64-x86-64"
   command -v x86_64-w64-mingw32-gcc-posix >/dev/null 2>&1 ||
     die "x86_64-w64-mingw32-gcc-posix is missing after installing gcc-mingw-w64-x86-64"
-  PKG_SUMMARY="${#missing[@]} package(s) installed, ${#PACKAGES[@]} checked"
 }
 
 # --- 2. GLEW source ----------------------------------------------------------
@@ -123,7 +143,7 @@ glew_tree_ok() {
 
 fetch_glew() {
   if glew_tree_ok; then
-    GLEW_SUMMARY="GLEW source present"
+    GLEW_SUMMARY="GLEW source present at ${GLEW_DIR#"$ROOT"/}"
     return
   fi
   local apt_dir="$DEPS/apt"
@@ -132,9 +152,8 @@ fetch_glew() {
   mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$download"
 
   mirror_sources | sort -u >"$list"
-  if ! [ -s "$list" ]; then
-    echo "deb-src http://deb.debian.org/debian bookworm main" >"$list"
-  fi
+  [ -s "$list" ] || die "this machine has no Debian package sources in /etc/apt" \
+    "(sources.list or sources.list.d); GLEW's source package is fetched from them"
 
   # Everything apt reads or writes here stays inside .deps/apt.
   local apt_opts=(
@@ -170,7 +189,7 @@ fetch_glew() {
   [ -f "$GLEW_DIR/src/glew.c" ] && [ -f "$GLEW_DIR/include/GL/glew.h" ] ||
     die "unpacked GLEW tree lacks src/glew.c or include/GL/glew.h"
   echo "$GLEW_ORIG_SHA256" >"$GLEW_STAMP"
-  GLEW_SUMMARY="GLEW source fetched and verified"
+  GLEW_SUMMARY="GLEW source fetched and verified at ${GLEW_DIR#"$ROOT"/}"
 }
 
 # --- 3. fonts ------------------------------------------------------------------
@@ -186,6 +205,10 @@ fetch_fonts() {
 }
 
 install_packages
-fetch_glew
+if [ "$PREVIEW_ONLY" -eq 1 ]; then
+  GLEW_SUMMARY="GLEW source not needed for a preview"
+else
+  fetch_glew
+fi
 fetch_fonts
-echo "setup: ok: $PKG_SUMMARY; $GLEW_SUMMARY at ${GLEW_DIR#"$ROOT"/}; $FONTS_SUMMARY"
+echo "setup: ok: $PKG_SUMMARY; $GLEW_SUMMARY; $FONTS_SUMMARY"

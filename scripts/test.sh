@@ -32,7 +32,7 @@ trap report_times EXIT
 stage_done setup
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKILN_WERROR=ON \
-  -DKILN_WINDOWS_BUILD_DIR="$BUILD_WIN"
+  -DKILN_TESTS=ON -DKILN_WINDOWS_BUILD_DIR="$BUILD_WIN"
 ninja -C "$BUILD" -j2
 stage_done build
 "$ROOT/scripts/windows/build.sh" "$BUILD_WIN"
