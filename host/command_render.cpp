@@ -418,7 +418,12 @@ int runRender(const std::vector<std::string>& args) {
   bool gif = false;
   for (const std::string& out : options.outs) {
     std::string ignored;
-    gif = gif || outputKind(out, &ignored) == OutputKind::kGif;
+    const auto kind = outputKind(out, &ignored);
+    gif = gif || kind == OutputKind::kGif;
+    if (kind == OutputKind::kVideo && options.background.kind == BackgroundChoice::Kind::kNone) {
+      warn("--out " + out + " has no alpha: the transparency of --background none is lost " +
+           "(FILE.mov writes ProRes 4444 and FILE.webm VP9, both with alpha)");
+    }
   }
   if (gif && options.fps > 50) {
     warn("GIF viewers hold frames shorter than 2/100 s longer; at " + formatNumber(options.fps) +
@@ -427,15 +432,21 @@ int runRender(const std::vector<std::string>& args) {
 
   Image still;
   const bool performer = options.input == "performer";
-  if (!performer && !readImage(options.input, still, &error)) return fail(kExitUsage, error);
+  // "none": a fully transparent input, for the effect's own layer alone.
+  const bool none = options.input == "none";
+  if (!performer && !none && !readImage(options.input, still, &error)) {
+    return fail(kExitUsage, error);
+  }
   int width = 960, height = 540;
   if (options.size) {
     std::tie(width, height) = *options.size;
-  } else if (!performer) {
+  } else if (!performer && !none) {
     width = still.width;
     height = still.height;
   }
-  if (!performer && (still.width != width || still.height != height)) {
+  if (none) {
+    still = Image(width, height);
+  } else if (!performer && (still.width != width || still.height != height)) {
     still = fitPicture(still, width, height, options.fit);
   }
 

@@ -1,5 +1,6 @@
 #include "frame_sink.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -87,7 +88,8 @@ constexpr const char* kQuiet = " >/dev/null 2>&1";
 
 // Makes an output's folder, the last one of its path only: a folder whose
 // parent does not exist is a mistyped path, not one to create.
-bool makeFolder(const std::filesystem::path& folder, std::string* error) {
+bool makeFolder(std::filesystem::path folder, std::string* error) {
+  if (!folder.empty() && !folder.has_filename()) folder = folder.parent_path();  // "dir/"
   if (folder.empty()) return true;
   std::error_code ec;
   if (std::filesystem::is_directory(folder, ec)) return true;
@@ -183,7 +185,7 @@ class GifSink : public FrameSink {
 
 class VideoSink : public FrameSink {
  public:
-  explicit VideoSink(std::string out) : out_(std::move(out)) {
+  VideoSink(std::string out, OutputKind kind) : out_(std::move(out)), kind_(kind) {
     static int count = 0;
     log_ = (std::filesystem::temp_directory_path() /
             ("kiln-host-ffmpeg-" + std::to_string(processId()) + "-" + std::to_string(++count) +
@@ -205,18 +207,10 @@ class VideoSink : public FrameSink {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     const std::string rate = frameRateText(clip.fps);
-    // H.264 in 4:2:0 needs even sizes: an odd edge gets one transparent
-    // (black) row or column. Colour is converted with the HD matrix and
-    // tagged as such, so that players show the colours the frames have.
-    const std::string command =
-        "ffmpeg -y -loglevel error -f rawvideo -pix_fmt rgba -s " + std::to_string(clip.width) +
-        "x" + std::to_string(clip.height) + " -framerate " + rate + " -i - -vf " +
-        shellQuoted(
-            "pad=ceil(iw/2)*2:ceil(ih/2)*2,scale=out_color_matrix=bt709:out_range=tv,"
-            "format=yuv420p") +
-        " -c:v libx264 -pix_fmt yuv420p -colorspace bt709 -color_primaries bt709"
-        " -color_trc bt709 -r " +
-        rate + " -movflags +faststart " + shellQuoted("file:" + out_) + " 2>" + shellQuoted(log_);
+    const std::string command = "ffmpeg -y -loglevel error -f rawvideo -pix_fmt rgba -s " +
+                                std::to_string(clip.width) + "x" + std::to_string(clip.height) +
+                                " -framerate " + rate + " -i - " + encoder() + " -r " + rate + " " +
+                                shellQuoted("file:" + out_) + " 2>" + shellQuoted(log_);
 #if defined(_WIN32)
     pipe_ = KILN_POPEN(command.c_str(), "wb");
 #else
@@ -229,9 +223,21 @@ class VideoSink : public FrameSink {
     return true;
   }
   bool write(int, const Image& frame, std::string* error) override {
-    if (pipe_ && std::fwrite(frame.rgba.data(), 1, frame.rgba.size(), pipe_) == frame.rgba.size()) {
-      return true;
+    const std::vector<uint8_t>* bytes = &frame.rgba;
+    if (keepsAlpha(kind_)) {
+      // Videos with alpha carry straight colour; the frames are premultiplied.
+      straight_.resize(frame.rgba.size());
+      for (size_t i = 0; i + 3 < frame.rgba.size(); i += 4) {
+        const int a = frame.rgba[i + 3];
+        for (int k = 0; k < 3; ++k)
+          straight_[i + k] =
+              a == 0 ? 0
+                     : static_cast<uint8_t>(std::min(255, (frame.rgba[i + k] * 255 + a / 2) / a));
+        straight_[i + 3] = static_cast<uint8_t>(a);
+      }
+      bytes = &straight_;
     }
+    if (pipe_ && std::fwrite(bytes->data(), 1, bytes->size(), pipe_) == bytes->size()) return true;
     *error = "ffmpeg stopped taking frames for " + out_ + ffmpegSaid();
     return false;
   }
@@ -249,13 +255,38 @@ class VideoSink : public FrameSink {
   }
 
  private:
+  // The encoder's part of the command line.
+  std::string encoder() const {
+    switch (kind_) {
+      case OutputKind::kProRes:
+        // ProRes 4444 keeps the alpha channel (12 bits in the file).
+        return "-c:v prores_ks -profile:v 4444 -pix_fmt yuva444p10le -vendor apl0";
+      case OutputKind::kVp9:
+        // VP9 with alpha in WebM; 4:2:0 takes odd sizes (an edge of half
+        // chroma samples).
+        return "-c:v libvpx-vp9 -pix_fmt yuva420p -b:v 0 -crf 30 -row-mt 1 -auto-alt-ref 0";
+      default:
+        // H.264 in 4:2:0 needs even sizes: an odd edge gets one transparent
+        // (black) row or column. Colour is converted with the HD matrix and
+        // tagged as such, so that players show the colours the frames have.
+        return "-vf " +
+               shellQuoted(
+                   "pad=ceil(iw/2)*2:ceil(ih/2)*2,scale=out_color_matrix=bt709:out_range=tv,"
+                   "format=yuv420p") +
+               " -c:v libx264 -pix_fmt yuv420p -colorspace bt709 -color_primaries bt709"
+               " -color_trc bt709 -movflags +faststart";
+    }
+  }
+
   std::string ffmpegSaid() const {
     const std::string said = lastLines(log_, 3);
     return said.empty() ? std::string() : " (ffmpeg: " + said + ")";
   }
 
   std::string out_;
+  OutputKind kind_;
   std::string log_;
+  std::vector<uint8_t> straight_;  // a frame in straight colour, for the alpha formats
   std::FILE* pipe_ = nullptr;
 };
 
@@ -307,6 +338,8 @@ std::optional<OutputKind> outputKind(const std::string& out, std::string* error)
   const std::string ext = lowerExtension(out);
   if (ext == ".gif") return OutputKind::kGif;
   if (ext == ".mp4") return OutputKind::kVideo;
+  if (ext == ".mov") return OutputKind::kProRes;
+  if (ext == ".webm") return OutputKind::kVp9;
   if (ext == ".png") {
     size_t at = 0, length = 0;
     if (findNumberField(out, at, length)) return OutputKind::kPngPattern;
@@ -320,8 +353,13 @@ std::optional<OutputKind> outputKind(const std::string& out, std::string* error)
     return OutputKind::kFolder;
   }
   *error = "--out " + out + ": unknown output type " + ext +
-           " (give a folder, FILE_%04d.png, FILE.gif or FILE.mp4)";
+           " (give a folder, FILE_%04d.png, FILE.gif, FILE.mp4, FILE.mov or FILE.webm)";
   return std::nullopt;
+}
+
+bool keepsAlpha(OutputKind kind) {
+  return kind == OutputKind::kProRes || kind == OutputKind::kVp9 || kind == OutputKind::kGif ||
+         kind == OutputKind::kFolder || kind == OutputKind::kPngPattern;
 }
 
 std::string patternFileName(const std::string& pattern, int number) {
@@ -380,9 +418,11 @@ std::unique_ptr<FrameSink> openFrameSink(const std::string& out, const ClipInfo&
       if (!sink->open(clip, error)) return nullptr;
       return sink;
     }
-    case OutputKind::kVideo: {
+    case OutputKind::kVideo:
+    case OutputKind::kProRes:
+    case OutputKind::kVp9: {
       if (!makeFolder(parent, error)) return nullptr;
-      auto sink = std::make_unique<VideoSink>(out);
+      auto sink = std::make_unique<VideoSink>(out, *kind);
       if (!sink->open(clip, error)) return nullptr;
       return sink;
     }
@@ -402,6 +442,8 @@ bool checkOutputWritable(const std::string& out, std::string* error) {
              probeWrite(std::filesystem::u8path(patternFileName(out, 1)), error);
     case OutputKind::kGif:
     case OutputKind::kVideo:
+    case OutputKind::kProRes:
+    case OutputKind::kVp9:
       return makeFolder(path.parent_path(), error) && probeWrite(path, error);
   }
   return false;

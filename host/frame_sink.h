@@ -1,8 +1,9 @@
 // Where rendered frames go, chosen by the output name: numbered PNG files in
 // a folder ("DIR/frame_0001.png", ...) or after a pattern ("shot_%04d.png"),
-// one animated GIF ("*.gif"), an H.264 MP4 ("*.mp4") encoded by an installed
-// ffmpeg from raw frames piped to it (premultiplied colour over black, as a
-// video has no alpha), or a contact sheet of evenly spaced frames.
+// one animated GIF ("*.gif"), a video encoded by an installed ffmpeg from raw
+// frames piped to it — H.264 MP4 ("*.mp4", premultiplied colour over black,
+// as it has no alpha), ProRes 4444 with alpha ("*.mov") or VP9 with alpha
+// ("*.webm") — or a contact sheet of evenly spaced frames.
 #pragma once
 
 #include <memory>
@@ -13,9 +14,12 @@
 
 namespace kiln::host {
 
-enum class OutputKind { kFolder, kPngPattern, kGif, kVideo };
+enum class OutputKind { kFolder, kPngPattern, kGif, kVideo, kProRes, kVp9 };
 
-// What `out` names: a .gif or .mp4 file, a .png name with one frame-number
+// Whether the kind keeps the frames' transparency.
+bool keepsAlpha(OutputKind kind);
+
+// What `out` names: a .gif, .mp4, .mov or .webm file, a .png name with one frame-number
 // field ("%d" or "%0Nd", N from 1 to 9; "%%" is a percent sign), or a folder
 // (an existing one, a name ending in a slash, or a name without an
 // extension). Nothing, with a reason, for any other name.

@@ -146,10 +146,13 @@ TEST(GlCli, RenderErrorsAndWarningsExitWithTheirStatusAndAMessage) {
       {"--background /no/such/stage.png", "", 2, "background: cannot read picture"},
       {"--out /nonexistent/dir/x.gif", "", 2, "the folder /nonexistent does not exist"},
       {"--out /proc/x.mp4", "", 2, "cannot write /proc/x.mp4"},
+      {"--out " + out + "_new/", "", 0, "wrote 2 frames"},  // a new last folder, given with a slash
       {"--contact-sheet /proc/sheet.png", "", 2, "cannot write /proc/sheet.png"},
       {"--size 9000x9000 --contact-sheet /proc/sheet.png", "", 2,
        "warning: frames of 9000x9000 need about 2.3 GB"},
       {"--frames 1", "", 0, "wrote 1 frame (16x8"},
+      {"--background none --out " + out + ".mp4", "", 0,
+       "has no alpha: the transparency of --background none is lost"},
       {"", "KILN_HOST_FIXTURE_REFUSE=1", 1, "refused to instantiate"},
       {"--set Mode=Fail", "", 1, "failed to process frame 1"},
       {"--strict --set Dirt=program", "", 1, "FF_PROCESS_OPENGL: program"},
@@ -488,6 +491,63 @@ TEST(GlCli, Mp4HasEveryFrameAtTheExactRate) {
           "nb_read_frames=" + std::to_string(c.frames)}) {
       EXPECT_NE(info.find(line + "\n"), std::string::npos) << line << "\n" << info;
     }
+  }
+}
+
+// ProRes 4444 (.mov) and VP9 (.webm) keep the frames' transparency: the
+// stream has alpha, every frame at the exact rate, and the alpha decoded
+// back is the PNG frames' (straight colour, as videos with alpha carry it).
+TEST(GlCli, AlphaVideosKeepTheTransparency) {
+  if (std::system("ffmpeg -version >/dev/null 2>&1") != 0 ||
+      std::system("ffprobe -version >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+  }
+  const std::string dir = freshFolder("cli_alpha");
+  std::filesystem::create_directories(dir);
+  const auto result =
+      runHost("render " + kFixture + " --fps 12 --frames 4 --size 31x18 --background none --out " +
+              dir + "/a.mov --out " + dir + "/a.webm --out " + dir + "/frames");
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  Image png;
+  std::string error;
+  ASSERT_TRUE(readImage(dir + "/frames/frame_0001.png", png, &error)) << error;
+  struct Case {
+    const char* file;
+    const char* codec;
+    const char* alpha;    // the line of ffprobe's output that says it has alpha
+    const char* decoder;  // VP9's alpha needs libvpx to decode
+  };
+  for (const Case& c : {Case{"a.mov", "prores", "pix_fmt=yuva444p12le", ""},
+                        Case{"a.webm", "vp9", "TAG:alpha_mode=1", "-c:v libvpx-vp9 "}}) {
+    SCOPED_TRACE(c.file);
+    const std::string video = dir + "/" + c.file;
+    const std::string probe = dir + "/probe.txt";
+    ASSERT_EQ(std::system(("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                           "stream=codec_name,pix_fmt,r_frame_rate,nb_read_frames:stream_tags "
+                           "-of default=noprint_wrappers=1 '" +
+                           video + "' > '" + probe + "'")
+                              .c_str()),
+              0);
+    const std::string info = readFile(probe);
+    for (const std::string& line :
+         {std::string("codec_name=") + c.codec, std::string(c.alpha),
+          std::string("r_frame_rate=12/1"), std::string("nb_read_frames=4")}) {
+      EXPECT_NE(info.find(line + "\n"), std::string::npos) << line << "\n" << info;
+    }
+    const std::string raw = dir + "/frame.rgba";
+    ASSERT_EQ(std::system(("ffmpeg -v error -y " + std::string(c.decoder) + "-i '" + video +
+                           "' -frames:v 1 -f rawvideo -pix_fmt rgba '" + raw + "'")
+                              .c_str()),
+              0);
+    const std::string bytes = readFile(raw);
+    ASSERT_EQ(bytes.size(), png.rgba.size());
+    int transparent = 0, worst = 0;
+    for (size_t i = 3; i < bytes.size(); i += 4) {
+      transparent += png.rgba[i] == 0;
+      worst = std::max(worst, std::abs(static_cast<uint8_t>(bytes[i]) - png.rgba[i]));
+    }
+    EXPECT_GT(transparent, 100);  // the performer's background is transparent
+    EXPECT_LE(worst, 8);
   }
 }
 
