@@ -27,6 +27,7 @@
 #include "picture_fit.h"
 #include "plugin_host.h"
 #include "text_file.h"
+#include "video_input.h"
 
 #if defined(_WIN32)
 #ifndef NOMINMAX
@@ -55,6 +56,7 @@ struct RenderOptions {
   std::optional<int> frames;
   std::optional<std::pair<int, int>> size;
   std::string input = "performer";
+  bool inputLoop = true;  // a video input shorter than the render starts again
   FitMode fit = FitMode::kFit;
   BackgroundChoice background;
   int hardwareWidth = 0, hardwareHeight = 0;  // 0: the picture's size
@@ -114,8 +116,8 @@ std::string parseRenderArgs(const std::vector<std::string>& args, RenderOptions&
     } else if (arg == "--set" || arg == "--bpm" || arg == "--fps" || arg == "--seconds" ||
                arg == "--frames" || arg == "--size" || arg == "--input" || arg == "--out" ||
                arg == "--hardware" || arg == "--fit" || arg == "--background" ||
-               arg == "--text-file" || arg == "--contact-sheet" || arg == "--cue" ||
-               arg == "--cues" || arg == "--lyrics") {
+               arg == "--input-loop" || arg == "--text-file" || arg == "--contact-sheet" ||
+               arg == "--cue" || arg == "--cues" || arg == "--lyrics") {
       if (!value(text)) return arg + " needs a value";
       if (arg == "--set") {
         const size_t eq = text.find('=');
@@ -154,6 +156,9 @@ std::string parseRenderArgs(const std::vector<std::string>& args, RenderOptions&
         options.cueFiles.push_back(text);
       } else if (arg == "--lyrics") {
         options.lyricsFile = text;
+      } else if (arg == "--input-loop") {
+        if (text != "on" && text != "off") return "--input-loop takes on or off, not " + text;
+        options.inputLoop = text == "on";
       } else if (arg == "--fit") {
         const auto mode = parseFitMode(text);
         if (!mode) return "--fit takes fit, fill or stretch, not " + text;
@@ -244,14 +249,15 @@ std::string songClockNote(Instance& instance, const ParameterInfo* timing) {
 
 int render(const RenderOptions& options,
            const std::vector<std::pair<const ParameterInfo*, ParameterValue>>& values,
-           const std::vector<ScheduledCue>& cues, const Image& still, Instance& instance) {
+           const std::vector<ScheduledCue>& cues, const Image& still, VideoInput* video,
+           Instance& instance) {
   for (const auto& [parameter, value] : values) {
     if (!instance.setParameter(*parameter, value)) {
       return fail(kExitFailure, "the plugin refused a value for " + parameter->name);
     }
   }
   const int width = instance.width(), height = instance.height();
-  const bool performer = still.empty();
+  const bool performer = still.empty() && video == nullptr;
   std::string error;
   Image background;
   if (!makeBackground(options.background, width, height, background, &error)) {
@@ -285,7 +291,9 @@ int render(const RenderOptions& options,
   }
 
   InputTexture input;
-  if (!performer) input.upload(still, options.hardwareWidth, options.hardwareHeight);
+  if (!performer && video == nullptr) {
+    input.upload(still, options.hardwareWidth, options.hardwareHeight);
+  }
   const auto start = std::chrono::steady_clock::now();
   const auto elapsed = [&start] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -311,6 +319,15 @@ int render(const RenderOptions& options,
     if (performer) {
       input.upload(renderPerformer(width, height, t), options.hardwareWidth,
                    options.hardwareHeight);
+    } else if (video != nullptr) {
+      Image picture;
+      if (!video->next(picture, &error)) {
+        result = fail(kExitFailure, error);
+        break;
+      }
+      if (picture.width != width || picture.height != height)
+        picture = fitPicture(picture, width, height, options.fit);
+      input.upload(picture, options.hardwareWidth, options.hardwareHeight);
     }
     const double bars = t * options.bpm / 60.0 / 4.0;
     instance.setTime(t);
@@ -434,19 +451,28 @@ int runRender(const std::vector<std::string>& args) {
   const bool performer = options.input == "performer";
   // "none": a fully transparent input, for the effect's own layer alone.
   const bool none = options.input == "none";
-  if (!performer && !none && !readImage(options.input, still, &error)) {
+  std::unique_ptr<VideoInput> video;
+  if (!performer && !none && isVideoInput(options.input)) {
+    video = std::make_unique<VideoInput>();
+    if (!video->open(options.input, options.fps, options.inputLoop, &error)) {
+      return fail(kExitUsage, error);
+    }
+  } else if (!performer && !none && !readImage(options.input, still, &error)) {
     return fail(kExitUsage, error);
   }
   int width = 960, height = 540;
   if (options.size) {
     std::tie(width, height) = *options.size;
+  } else if (video) {
+    width = video->width();
+    height = video->height();
   } else if (!performer && !none) {
     width = still.width;
     height = still.height;
   }
   if (none) {
     still = Image(width, height);
-  } else if (!performer && (still.width != width || still.height != height)) {
+  } else if (!performer && !video && (still.width != width || still.height != height)) {
     still = fitPicture(still, width, height, options.fit);
   }
 
@@ -499,7 +525,8 @@ int runRender(const std::vector<std::string>& args) {
   }
   printPluginLog();
   if (result == 0) {
-    result = render(options, values, scheduled, performer ? Image() : still, *instance);
+    result =
+        render(options, values, scheduled, performer ? Image() : still, video.get(), *instance);
   }
   instance->close();
   printPluginLog();

@@ -15,6 +15,7 @@
 #include "contact_sheet.h"
 #include "gif_writer.h"
 #include "image_io.h"
+#include "shell_quote.h"
 
 #if defined(_WIN32)
 #include <process.h>
@@ -67,17 +68,6 @@ bool findNumberField(const std::string& pattern, size_t& at, size_t& length) {
     i = j;
   }
   return fields == 1;
-}
-
-// One argument for the command interpreter that popen runs.
-std::string shellQuoted(const std::string& text) {
-#if defined(_WIN32)
-  return "\"" + text + "\"";
-#else
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-#endif
 }
 
 #if defined(_WIN32)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -146,7 +147,10 @@ TEST(GlCli, RenderErrorsAndWarningsExitWithTheirStatusAndAMessage) {
       {"--background /no/such/stage.png", "", 2, "background: cannot read picture"},
       {"--out /nonexistent/dir/x.gif", "", 2, "the folder /nonexistent does not exist"},
       {"--out /proc/x.mp4", "", 2, "cannot write /proc/x.mp4"},
-      {"--out " + out + "_new/", "", 0, "wrote 2 frames"},  // a new last folder, given with a slash
+      {"--out " + out + "_new/", "", 0, "wrote 2 frames"},
+      {"--input /no/such/clip.mov", "", 2, "no video file /no/such/clip.mov"},
+      {"--input-loop maybe", "", 2,
+       "--input-loop takes on or off"},  // a new last folder, given with a slash
       {"--contact-sheet /proc/sheet.png", "", 2, "cannot write /proc/sheet.png"},
       {"--size 9000x9000 --contact-sheet /proc/sheet.png", "", 2,
        "warning: frames of 9000x9000 need about 2.3 GB"},
@@ -490,6 +494,65 @@ TEST(GlCli, Mp4HasEveryFrameAtTheExactRate) {
           std::string("height=18"), std::string("r_frame_rate=") + c.rate,
           "nb_read_frames=" + std::to_string(c.frames)}) {
       EXPECT_NE(info.find(line + "\n"), std::string::npos) << line << "\n" << info;
+    }
+  }
+}
+
+// A video input (ProRes 4444 with alpha, 5 fps) arrives frame by frame,
+// resampled to the render's 10 fps, its alpha kept, looped when the render is
+// longer (or its last frame held); an image sequence gives one picture a
+// frame. The fixture's "Pass" copies its input to the output.
+TEST(GlCli, VideoAndImageSequenceInputsArriveInOrderAtTheRendersRate) {
+  if (std::system("ffmpeg -version >/dev/null 2>&1") != 0 ||
+      std::system("ffprobe -version >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+  }
+  const std::string dir = freshFolder("cli_video_in");
+  std::filesystem::create_directories(dir);
+  const std::array<std::array<uint8_t, 4>, 5> colours = {{{255, 0, 0, 255},
+                                                          {0, 255, 0, 255},
+                                                          {0, 0, 255, 255},
+                                                          {255, 255, 0, 128},
+                                                          {255, 255, 255, 255}}};
+  std::string error;
+  for (size_t i = 0; i < colours.size(); ++i) {
+    Image picture(16, 8);
+    for (size_t p = 0; p < picture.rgba.size(); p += 4)
+      std::copy(colours[i].begin(), colours[i].end(), picture.rgba.begin() + p);
+    premultiply(picture);
+    ASSERT_TRUE(writePng(dir + "/f" + std::to_string(i + 1) + ".png", picture, &error)) << error;
+  }
+  ASSERT_EQ(std::system(("ffmpeg -v error -framerate 5 -start_number 1 -i '" + dir +
+                         "/f%d.png' -c:v prores_ks -profile:v 4444 -pix_fmt yuva444p10le '" + dir +
+                         "/clip.mov'")
+                            .c_str()),
+            0);
+  struct Case {
+    std::string args;
+    std::vector<int> want;  // the colour of each frame
+  };
+  const Case cases[] = {
+      {"--input " + dir + "/clip.mov --fps 10 --frames 12", {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 0, 0}},
+      {"--input " + dir + "/clip.mov --fps 10 --frames 12 --input-loop off",
+       {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4, 4}},
+      {"--input '" + dir + "/f%d.png' --fps 5 --frames 5", {0, 1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    const std::string out = freshFolder("cli_video_in_out");
+    const auto result =
+        runHost("render " + kFixture + " --background none " + c.args + " --out " + out);
+    ASSERT_EQ(result.exitCode, 0) << c.args << "\n" << result.output;
+    for (size_t k = 0; k < c.want.size(); ++k) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/frame_%04zu.png", k + 1);
+      Image frame;
+      ASSERT_TRUE(readImage(out + name, frame, &error)) << error;
+      ASSERT_EQ(frame.width, 16) << c.args;
+      unpremultiply(frame);
+      const uint8_t* got = frame.pixel(8, 4);
+      for (int ch = 0; ch < 4; ++ch)
+        EXPECT_NEAR(got[ch], colours[c.want[k]][ch], 3)
+            << c.args << " frame " << k + 1 << " ch " << ch;
     }
   }
 }
