@@ -47,6 +47,7 @@ struct RenderOptions {
   std::string plugin;
   std::vector<std::pair<std::string, std::string>> sets;
   std::string textFile;
+  std::string textParam = "Text";  // the parameter --text-file fills
   std::vector<Cue> cues;
   std::vector<std::string> cueFiles;
   std::string lyricsFile;
@@ -116,8 +117,8 @@ std::string parseRenderArgs(const std::vector<std::string>& args, RenderOptions&
     } else if (arg == "--set" || arg == "--bpm" || arg == "--fps" || arg == "--seconds" ||
                arg == "--frames" || arg == "--size" || arg == "--input" || arg == "--out" ||
                arg == "--hardware" || arg == "--fit" || arg == "--background" ||
-               arg == "--input-loop" || arg == "--text-file" || arg == "--contact-sheet" ||
-               arg == "--cue" || arg == "--cues" || arg == "--lyrics") {
+               arg == "--input-loop" || arg == "--text-param" || arg == "--text-file" ||
+               arg == "--contact-sheet" || arg == "--cue" || arg == "--cues" || arg == "--lyrics") {
       if (!value(text)) return arg + " needs a value";
       if (arg == "--set") {
         const size_t eq = text.find('=');
@@ -147,6 +148,8 @@ std::string parseRenderArgs(const std::vector<std::string>& args, RenderOptions&
         options.contactSheet = text;
       } else if (arg == "--text-file") {
         options.textFile = text;
+      } else if (arg == "--text-param") {
+        options.textParam = text;
       } else if (arg == "--cue") {
         std::string error;
         const std::optional<Cue> cue = parseCue(text, "--cue " + text, &error);
@@ -501,7 +504,7 @@ int runRender(const std::vector<std::string>& args) {
   int result = 0;
   auto sets = options.sets;
   if (!options.lyricsFile.empty()) sets.emplace_back("Lyrics_File", options.lyricsFile);
-  if (!options.textFile.empty()) sets.emplace_back("Text", lyric);
+  if (!options.textFile.empty()) sets.emplace_back(options.textParam, lyric);
   for (size_t i = 0; i < sets.size(); ++i) {
     const auto& [name, text] = sets[i];
     const bool fromTextFile = !options.textFile.empty() && i + 1 == sets.size();
@@ -513,7 +516,10 @@ int runRender(const std::vector<std::string>& args) {
       break;
     }
     if (const std::string why = valueWarning(*parameter, *value); !why.empty()) warn(why);
-    if (!options.textFile.empty() && !fromTextFile && parameter->name == "Text") {
+    const ParameterInfo* filled = options.textFile.empty()
+                                      ? nullptr
+                                      : resolveParameter(plugin->parameters(), options.textParam);
+    if (!fromTextFile && filled != nullptr && parameter == filled) {
       warn("--text-file " + options.textFile + " replaces --set " + name + "=...");
     }
     if (parameter->type == FF_TYPE_FILE) checkFileParameter(*parameter, value->text);
