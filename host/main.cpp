@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli_common.h"
+#include "command_check.h"
 #include "command_info.h"
 #include "command_render.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 const char* kUsage =
     "usage:\n"
+    "  kiln-host check PLUGIN [--size WxH] [--frames N]\n"
     "  kiln-host info PLUGIN [--param NAME] [--format text|markdown|json]\n"
     "                 [--notes FILE]\n"
     "  kiln-host render PLUGIN [--set Name=Value]... [--text-file FILE [--text-param NAME]]\n"
@@ -51,6 +53,12 @@ const char* kUsage =
     "with power-of-two textures do), so the plugin must honour the visible size.\n"
     "--strict checks the GL state after every plugin call and fails on a\n"
     "difference.\n"
+    "check: loads the plugin and checks that it keeps the host contract: its\n"
+    "parameters, frames without GL errors or state left changed, no GL object\n"
+    "gained per frame or kept after deletion, hostile values (NaN, infinities,\n"
+    "huge, tiny, out of range) and texts survived, two instances alike, resize,\n"
+    "and a reload drawing the same frames; one line a check, status 0 when all\n"
+    "pass. Default --size 160x90 --frames 30.\n"
     "info: --param NAME lists every entry of one parameter; --format markdown or\n"
     "json prints the whole parameter table; --notes merges a parameter notes file.\n"
     "exit status: 0 every frame written; 1 a failure while running; 2 the command\n"
@@ -69,6 +77,7 @@ int main(int argc, char** argv) {
   const std::string command = args[0];
   args.erase(args.begin());
   if (command == "info") return runInfo(args);
+  if (command == "check") return runCheck(args);
   if (command == "render") return runRender(args);
   return fail(kExitUsage, "unknown command " + command + "\n" + kSeeHelp);
 }

@@ -49,8 +49,14 @@ void toHost(FFLogCallback log, std::string line) {
 std::string itemText(Item item, const std::string& detail) {
   std::string text = kTexts[static_cast<size_t>(item)];
   const size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, detail);
-  return text;
+  if (at == std::string::npos) return text;
+  // A detail from outside (a path, a font name) is cut to a line's length,
+  // not inside a UTF-8 sequence.
+  constexpr size_t kMaxDetail = 240;
+  if (detail.size() <= kMaxDetail) return text.replace(at, 2, detail);
+  size_t end = kMaxDetail;
+  while (end > 0 && (static_cast<unsigned char>(detail[end]) & 0xC0) == 0x80) --end;
+  return text.replace(at, 2, detail.substr(0, end) + "...");
 }
 
 std::string lineFor(Item item, const std::string& detail) {

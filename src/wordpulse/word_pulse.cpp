@@ -119,7 +119,13 @@ CueFrame WordPulse::cueFrame() {
   f.nextLine = presses(nextLine_, nextSeen_);
   f.previousLine = presses(previousLine_, previousSeen_);
   f.hold = paramValue(param::CueId::Hold) >= 0.5f;
-  f.goToLine = static_cast<int>(std::lround(paramValue(param::CueId::GoToLine)));
+  // A line number only from a value inside the range a controller sends: an
+  // out-of-range value is no line to jump to.
+  const ffglqs::Param* goTo =
+      GetParam(static_cast<unsigned>(cueAt_[static_cast<size_t>(param::CueId::GoToLine)]));
+  const float line = goTo != nullptr ? goTo->GetValue() : 0.0f;
+  const bool inRange = goTo != nullptr && line >= goTo->GetMin() && line <= goTo->GetMax();
+  f.goToLine = inRange ? static_cast<int>(std::lround(line)) : 0;
   f.timing = static_cast<Timing>(
       std::clamp(static_cast<int>(std::lround(paramValue(param::CueId::Timing))), 0, 2));
   f.bars = frameBars();

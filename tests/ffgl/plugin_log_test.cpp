@@ -52,6 +52,10 @@ TEST(PluginLogText, EveryItemReadsWithItsDetail) {
   // A detail is never read as a pattern.
   EXPECT_EQ(itemText(Item::kLogoCorrupt, "%s%d"),
             "the logo %s%d cannot be decoded; no logo is shown");
+  // A detail past a line's length is cut, not inside a UTF-8 sequence.
+  const std::string path = "/" + std::string(238, 'w') + "\xC3\xA9" + std::string(5000, 'w');
+  EXPECT_EQ(itemText(Item::kLogoCorrupt, path),
+            "the logo /" + std::string(238, 'w') + "... cannot be decoded; no logo is shown");
   const std::string line = lineFor(Item::kLyricCut, "");
   EXPECT_EQ(line.back(), '\n');
   EXPECT_NE(line.find(": the lyric is longer than"), std::string::npos) << line;

@@ -561,6 +561,37 @@ TEST(GlCli, VideoAndImageSequenceInputsArriveInOrderAtTheRendersRate) {
   }
 }
 
+// `kiln-host check` passes the fixture and names the check each of its
+// faults fails.
+TEST(GlCli, CheckPassesAGoodPluginAndCatchesEachFault) {
+  const std::string args = "check " + kFixture + " --size 64x36 --frames 12";
+  const auto good = runHost(args);
+  EXPECT_EQ(good.exitCode, 0) << good.output;
+  for (const char* check : {"parameters", "frames", "objects", "hostile values", "texts",
+                            "two instances", "resize", "reload"}) {
+    std::string name = check;
+    name.resize(16, ' ');
+    EXPECT_NE(good.output.find("check " + name + " passed"), std::string::npos) << check << "\n"
+                                                                                << good.output;
+  }
+  struct Fault {
+    const char* environment;
+    const char* failed;
+  };
+  for (const Fault& f :
+       {Fault{"KILN_HOST_FIXTURE_LEAK=1", "check objects          FAILED: after 6 frames"},
+        Fault{"KILN_HOST_FIXTURE_KEEP_NAN=1", "check hostile values   FAILED"},
+        Fault{"KILN_HOST_FIXTURE_DIRT=texture", "check frames           FAILED"}}) {
+    const auto result = runHost(args, f.environment);
+    EXPECT_EQ(result.exitCode, 1) << f.environment << "\n" << result.output;
+    EXPECT_NE(result.output.find(f.failed), std::string::npos) << f.environment << "\n"
+                                                               << result.output;
+  }
+  const auto usage = runHost("check");
+  EXPECT_EQ(usage.exitCode, 2) << usage.output;
+  EXPECT_NE(usage.output.find("check needs a plugin"), std::string::npos) << usage.output;
+}
+
 // ProRes 4444 (.mov) and VP9 (.webm) keep the frames' transparency: the
 // stream has alpha, every frame at the exact rate, and the alpha decoded
 // back is the PNG frames' (straight colour, as videos with alpha carry it).

@@ -9,9 +9,16 @@
 // file, every text it is given is written there, so that a test can see the
 // bytes that arrived. "Bang" is a button: each value it is set to is said
 // through the host's log ("Bang 1 before frame 2").
+//
+// Faults for `kiln-host check`, each switched on by an environment variable:
+// KILN_HOST_FIXTURE_LEAK makes a texture every frame and never deletes it;
+// KILN_HOST_FIXTURE_KEEP_NAN turns every later frame black once a parameter
+// was set to NaN; KILN_HOST_FIXTURE_DIRT gives "Dirt" its first value (state
+// left bound after every frame).
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,7 +62,8 @@ struct Instance {
   std::string picture;
   std::string text;
   float bang = 0;
-  int frames = 0;  // processed so far
+  int frames = 0;         // processed so far
+  bool poisoned = false;  // KILN_HOST_FIXTURE_KEEP_NAN saw a NaN
   FFGLViewportStruct viewport{};
   GLuint program = 0, vao = 0, dirtTexture = 0, cubeTexture = 0;
 };
@@ -143,9 +151,19 @@ FFResult process(Instance& in, const ProcessOpenGLStruct* frame) {
     return FF_FAIL;
   }
   ++in.frames;
+  if (std::getenv("KILN_HOST_FIXTURE_LEAK")) {
+    GLuint leaked = 0;
+    glGenTextures(1, &leaked);
+    glBindTexture(GL_TEXTURE_2D, leaked);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
   const int mode = static_cast<int>(in.mode);
   if (mode == 2) return FF_FAIL;
-  if (mode == 1) {
+  if (in.poisoned) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+  } else if (mode == 1) {
     glClearColor(in.amount * 0.5f, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0, 0, 0, 0);
@@ -174,6 +192,9 @@ FFMixed setParameter(Instance& in, const SetParameterStruct* set) {
   const FFMixed v = set->NewParameterValue;
   float value;
   std::memcpy(&value, &v.UIntValue, sizeof value);
+  if (std::isnan(value) && kTypes[set->ParameterNumber] != FF_TYPE_TEXT &&
+      kTypes[set->ParameterNumber] != FF_TYPE_FILE && std::getenv("KILN_HOST_FIXTURE_KEEP_NAN"))
+    in.poisoned = true;
   const char* text = static_cast<const char*>(v.PointerValue);
   switch (set->ParameterNumber) {
     case kAmount:
@@ -272,6 +293,7 @@ FFMixed instantiate(const FFGLViewportStruct* viewport) {
   if (!viewport || std::getenv("KILN_HOST_FIXTURE_REFUSE")) return kFail;
   auto* in = new Instance();
   in->viewport = *viewport;
+  if (const char* dirt = std::getenv("KILN_HOST_FIXTURE_DIRT")) in->dirt = dirt;
   if (!initGL(*in)) {
     deinitGL(*in);
     delete in;

@@ -96,7 +96,10 @@ TEST_F(GlCue, AButtonHeldOverFramesActsOnceAndItsReleaseDoesNothing) {
   // The grid goes on: 8 beats a word at 60 bpm, the next step at 8 s.
   at(7.9);
   at(8.1);
-  EXPECT_EQ(shown, (std::vector<int>{0, 0, 2, 2, 2, 2, 3, 0, 3, 3, 3, 4}));
+  // A value outside 0..127 is no line to go to.
+  ASSERT_TRUE(instance->setParameter("Go_To_Line", 500.0f));
+  at(8.5);
+  EXPECT_EQ(shown, (std::vector<int>{0, 0, 2, 2, 2, 2, 3, 0, 3, 3, 3, 4, 4}));
   instance->close();
 }
 
