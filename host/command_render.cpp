@@ -51,6 +51,8 @@ struct RenderOptions {
   std::vector<Cue> cues;
   std::vector<std::string> cueFiles;
   std::string lyricsFile;
+  std::string lyricsParam = "Lyrics_File";  // the parameter --lyrics fills
+  std::string sheetParam = "Timing";        // its display is added to contact-sheet labels
   double bpm = 120;
   double fps = 30;
   std::optional<double> seconds;
@@ -117,8 +119,9 @@ std::string parseRenderArgs(const std::vector<std::string>& args, RenderOptions&
     } else if (arg == "--set" || arg == "--bpm" || arg == "--fps" || arg == "--seconds" ||
                arg == "--frames" || arg == "--size" || arg == "--input" || arg == "--out" ||
                arg == "--hardware" || arg == "--fit" || arg == "--background" ||
-               arg == "--input-loop" || arg == "--text-param" || arg == "--text-file" ||
-               arg == "--contact-sheet" || arg == "--cue" || arg == "--cues" || arg == "--lyrics") {
+               arg == "--input-loop" || arg == "--text-param" || arg == "--lyrics-param" ||
+               arg == "--sheet-param" || arg == "--text-file" || arg == "--contact-sheet" ||
+               arg == "--cue" || arg == "--cues" || arg == "--lyrics") {
       if (!value(text)) return arg + " needs a value";
       if (arg == "--set") {
         const size_t eq = text.find('=');
@@ -150,6 +153,10 @@ std::string parseRenderArgs(const std::vector<std::string>& args, RenderOptions&
         options.textFile = text;
       } else if (arg == "--text-param") {
         options.textParam = text;
+      } else if (arg == "--lyrics-param") {
+        options.lyricsParam = text;
+      } else if (arg == "--sheet-param") {
+        options.sheetParam = text;
       } else if (arg == "--cue") {
         std::string error;
         const std::optional<Cue> cue = parseCue(text, "--cue " + text, &error);
@@ -240,14 +247,16 @@ struct Output {
   std::unique_ptr<FrameSink> sink;
 };
 
-// The song clock the plugin shows on its "Timing" parameter while a timed
-// lyric runs (the display text "m:ss.cc"); empty otherwise.
-std::string songClockNote(Instance& instance, const ParameterInfo* timing) {
-  if (timing == nullptr) return {};
-  const std::optional<float> mode = instance.parameter(timing->index);
-  if (!mode || *mode < 0.5f) return {};
-  const std::optional<std::string> shown = instance.parameterDisplay(timing->index);
-  return shown && shown->find(':') != std::string::npos ? *shown : std::string();
+// The display text of the --sheet-param parameter when it says more than a
+// number (a timed lyric's song clock, "0:12.40", on "Timing"); empty
+// otherwise.
+std::string sheetNote(Instance& instance, const ParameterInfo* parameter) {
+  if (parameter == nullptr) return {};
+  const std::optional<std::string> shown = instance.parameterDisplay(parameter->index);
+  if (!shown || shown->empty()) return {};
+  char* end = nullptr;
+  std::strtod(shown->c_str(), &end);
+  return end == shown->c_str() + shown->size() ? std::string() : *shown;
 }
 
 int render(const RenderOptions& options,
@@ -305,7 +314,7 @@ int render(const RenderOptions& options,
   constexpr double kProgressSeconds = 5.0;  // between progress lines in a log
   double nextProgress = kProgressSeconds;
   std::vector<const ParameterInfo*> pressed;  // buttons to release at the next frame
-  const ParameterInfo* timing = instance.plugin().findParameter("Timing");
+  const ParameterInfo* noted = instance.plugin().findParameter(options.sheetParam);
   for (int f = 0; f < clip.frames && result == 0; ++f) {
     const double t = f / options.fps;
     for (const ParameterInfo* button : pressed) instance.setParameter(button->index, 0.0f);
@@ -344,7 +353,7 @@ int render(const RenderOptions& options,
     printPluginLog();
     Image frame = instance.readOutput();
     composite(frame, background);
-    const std::string note = songClockNote(instance, timing);
+    const std::string note = sheetNote(instance, noted);
     for (Output& output : outputs) {
       if (!note.empty()) output.sink->noteFrame(f + 1, note);
       if (!output.sink->write(f + 1, frame, &error)) {
@@ -404,12 +413,12 @@ void warnAboutLargeFrames(int width, int height) {
 
 // A render is offline: every frame should be what its time makes it, not
 // what the machine's speed made it. So, unless the user set them, the
-// effect's clock follows the host's time (the song clock of a timed lyric
-// with it) and text, lyrics files and logos change in the frame that sets
-// them (the switches the plugin reads once, at its first frame).
+// plugin family's two switches are on (read by a plugin once, at its first
+// frame): FX_DEMO_CLOCK, the effect's clock on the host's time, and
+// FX_OFFLINE, changes (texts, files, pictures) made in the frame that sets
+// them.
 void useOfflineSwitches() {
-  for (const char* name :
-       {"FX_DEMO_CLOCK", "KILN_WORDPULSE_SYNC_TEXT", "KILN_WORDPULSE_SYNC_LOGO"}) {
+  for (const char* name : {"FX_DEMO_CLOCK", "FX_OFFLINE"}) {
     if (std::getenv(name) != nullptr) continue;
 #if defined(_WIN32)
     SetEnvironmentVariableA(name, "1");
@@ -503,7 +512,7 @@ int runRender(const std::vector<std::string>& args) {
   std::vector<std::pair<const ParameterInfo*, ParameterValue>> values;
   int result = 0;
   auto sets = options.sets;
-  if (!options.lyricsFile.empty()) sets.emplace_back("Lyrics_File", options.lyricsFile);
+  if (!options.lyricsFile.empty()) sets.emplace_back(options.lyricsParam, options.lyricsFile);
   if (!options.textFile.empty()) sets.emplace_back(options.textParam, lyric);
   for (size_t i = 0; i < sets.size(); ++i) {
     const auto& [name, text] = sets[i];

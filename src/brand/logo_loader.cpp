@@ -1,5 +1,6 @@
 #include "brand/logo_loader.h"
 
+#include "ffgl/clock.h"
 #include "platform/platform.h"
 
 namespace kiln::brand {
@@ -20,7 +21,8 @@ DecodedLogo decodeLogo(const std::string& path, int64_t stamp) {
 void decodeInPlace(DecodedLogo& logo) { logo = decodeLogo(logo.path, logo.stamp); }
 
 bool logoDecodesOnRenderThread() {
-  static const bool sync = platform::getEnv("KILN_WORDPULSE_SYNC_LOGO") == "1";
+  static const bool sync =
+      platform::getEnv("KILN_WORDPULSE_SYNC_LOGO") == "1" || ffglqs::OfflineRenderEnabled();
   return sync;
 }
 

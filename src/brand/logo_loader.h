@@ -33,7 +33,8 @@ using LogoLoader = kiln::text::BackgroundResult<DecodedLogo>;
 
 // Whether logo files are decoded on the render thread in the frame that asks
 // for them, as an offline render that needs every frame exact wants: set by
-// the environment variable KILN_WORDPULSE_SYNC_LOGO=1, read once per process.
+// the environment variable KILN_WORDPULSE_SYNC_LOGO=1 or by FX_OFFLINE (any
+// value), read once per process.
 bool logoDecodesOnRenderThread();
 
 }  // namespace kiln::brand

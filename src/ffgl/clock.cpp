@@ -27,4 +27,9 @@ bool HostTimeClockEnabled() {
   return enabled;
 }
 
+bool OfflineRenderEnabled() {
+  static const bool enabled = platform::getEnv("FX_OFFLINE").has_value();
+  return enabled;
+}
+
 }  // namespace ffglqs

@@ -22,4 +22,10 @@ struct InstanceClock {
 // the environment variable "FX_DEMO_CLOCK" exists (an empty value counts).
 bool HostTimeClockEnabled();
 
+// Process-wide switch of an offline render (kiln-host sets it): true when the
+// environment variable "FX_OFFLINE" exists. Changes that are otherwise
+// prepared off the render thread (text, files, pictures) are then made in the
+// frame that asks for them, so that every frame is exact.
+bool OfflineRenderEnabled();
+
 }  // namespace ffglqs

@@ -11,7 +11,8 @@ using BackgroundRows = kiln::text::BackgroundResult<kiln::text::RowBatch>;
 
 // Whether text changes are made on the render thread in the frame that sees
 // them, as an offline render that needs every frame exact wants: set by the
-// environment variable KILN_WORDPULSE_SYNC_TEXT=1, read once per process.
+// environment variable KILN_WORDPULSE_SYNC_TEXT=1 or by FX_OFFLINE (any
+// value), read once per process.
 bool textChangesOnRenderThread();
 
 }  // namespace kiln::wordpulse

@@ -143,6 +143,8 @@ TEST(GlCli, RenderErrorsAndWarningsExitWithTheirStatusAndAMessage) {
       {"--set Picture=" + dir + "/not-a-picture.png", "", 0, "cannot be decoded as a picture"},
       {"--text-file " + dir + "/bad.txt", "", 2, "is not valid UTF-8 (line 1, byte 4)"},
       {"--set text=x --text-file " + dir + "/song.txt", "", 0, "song.txt replaces --set text=..."},
+      {"--lyrics " + dir + "/song.txt --lyrics-param Pictur", "", 2,
+       "unknown parameter Pictur; the nearest are: Picture"},
       {"--text-param Txet --text-file " + dir + "/song.txt", "", 2,
        "unknown parameter Txet; the nearest are: Text"},
       {"--set dirt=x --text-param Dirt --text-file " + dir + "/song.txt", "", 0,
