@@ -9,7 +9,7 @@
 #include "fields/mask_field.h"
 #include "fields/motion_field.h"
 #include "fields/physics_field.h"
-#include "host/performer.h"
+#include "host/media/performer.h"
 
 namespace kiln::bench {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ffgl/plugin.h"
-#include "host/gl_surfaces.h"
+#include "host/core/gl_surfaces.h"
 
 namespace kiln::bench {
 

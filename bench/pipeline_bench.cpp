@@ -22,7 +22,7 @@
 #include "bench_support.h"
 #include "fields/frame_rules.h"
 #include "framework/fx_base.h"
-#include "host/gl_context.h"
+#include "host/core/gl_context.h"
 
 namespace {
 

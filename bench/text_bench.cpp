@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "fonts/font_catalogue.h"
-#include "host/gl_context.h"
+#include "host/core/gl_context.h"
 #include "text/background_jobs.h"
 #include "text/text_strip.h"
 #include "wordpulse/lyric_pages.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "framework/fx_base.h"
-#include "host/gl_surfaces.h"
-#include "host/image.h"
+#include "host/core/gl_surfaces.h"
+#include "host/core/image.h"
 
 namespace kiln::tools {
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "host/gl_context.h"
-#include "host/image_io.h"
-#include "host/performer.h"
+#include "host/core/gl_context.h"
+#include "host/media/image_io.h"
+#include "host/media/performer.h"
 #include "tools/field_probe.h"
 
 namespace {

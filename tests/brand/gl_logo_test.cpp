@@ -19,7 +19,7 @@
 #include "ffgl/program.h"
 #include "fonts/font_catalogue.h"
 #include "gl_support.h"
-#include "host/gl_context.h"
+#include "host/core/gl_context.h"
 #include "picture_files.h"
 #include "scoped.h"
 #include "test_branded.h"

@@ -9,8 +9,8 @@
 #include "debris_rig.h"
 #include "ffgl/program.h"
 #include "framework/target_pool.h"
-#include "host/gl_surfaces.h"
-#include "host/image.h"
+#include "host/core/gl_surfaces.h"
+#include "host/core/image.h"
 #include "test_effect.h"
 
 namespace kiln::debris::testing {

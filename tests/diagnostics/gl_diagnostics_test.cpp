@@ -11,7 +11,7 @@
 #include "diagnostics/pass_timer.h"
 #include "diagnostics/perf_log.h"
 #include "ffgl/gl.h"
-#include "host/gl_context.h"
+#include "host/core/gl_context.h"
 #include "test_support.h"
 
 namespace kiln::diagnostics {

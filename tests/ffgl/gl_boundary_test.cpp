@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fixture_effect.h"
-#include "host/gl_context.h"
-#include "host/plugin_host.h"
+#include "host/core/gl_context.h"
+#include "host/core/plugin_host.h"
 #include "scoped.h"
 
 namespace {

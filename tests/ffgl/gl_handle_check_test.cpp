@@ -11,7 +11,7 @@
 #include "ffgl/handle_check.h"
 #include "ffgl/plugin.h"
 #include "ffgl/program.h"
-#include "host/gl_context.h"
+#include "host/core/gl_context.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "ffgl/plugin.h"
 #include "ffgl/plugin_log.h"
 #include "ffgl/program.h"
-#include "host/gl_context.h"
+#include "host/core/gl_context.h"
 
 namespace {
 

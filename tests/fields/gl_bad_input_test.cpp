@@ -13,7 +13,7 @@
 #include "ffgl/plugin_log.h"
 #include "gl_faults.h"
 #include "gl_support.h"
-#include "host/plugin_host.h"
+#include "host/core/plugin_host.h"
 #include "pipeline_rig.h"
 #include "test_effect.h"
 

@@ -15,7 +15,7 @@
 
 #include "fields/body_spring.h"
 #include "gl_support.h"
-#include "host/performer.h"
+#include "host/media/performer.h"
 #include "tools/field_probe.h"
 
 namespace kiln::fields::testing {

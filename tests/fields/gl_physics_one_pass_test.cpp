@@ -17,7 +17,7 @@
 #include "fields/physics_field.h"
 #include "fields_tests_embedded.h"
 #include "gl_support.h"
-#include "host/performer.h"
+#include "host/media/performer.h"
 
 namespace kiln::fields::testing {
 namespace {

@@ -12,8 +12,8 @@
 #include "fields/frame_rules.h"
 #include "framework/target_pool.h"
 #include "gl_support.h"
-#include "host/gl_surfaces.h"
-#include "host/image.h"
+#include "host/core/gl_surfaces.h"
+#include "host/core/image.h"
 #include "test_effect.h"
 
 namespace kiln::fields::testing {

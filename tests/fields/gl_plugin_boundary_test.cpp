@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gl_support.h"
-#include "host/plugin_host.h"
+#include "host/core/plugin_host.h"
 
 namespace kiln::fields::testing {
 namespace {

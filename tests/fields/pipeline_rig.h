@@ -8,8 +8,8 @@
 #include <string>
 
 #include "ffgl/plugin.h"
-#include "host/gl_surfaces.h"
-#include "host/image.h"
+#include "host/core/gl_surfaces.h"
+#include "host/core/image.h"
 
 namespace kiln::fields::testing {
 

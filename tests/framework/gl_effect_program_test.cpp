@@ -9,8 +9,8 @@
 #include "ffgl/plugin.h"
 #include "ffgl/plugin_log.h"
 #include "gl_support.h"
-#include "host/gl_surfaces.h"
-#include "host/image.h"
+#include "host/core/gl_surfaces.h"
+#include "host/core/image.h"
 #include "test_effect.h"
 
 namespace kiln::framework::testing {

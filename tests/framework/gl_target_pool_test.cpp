@@ -5,7 +5,7 @@
 
 #include "framework/target_pool.h"
 #include "gl_support.h"
-#include "host/gl_context.h"
+#include "host/core/gl_context.h"
 
 namespace kiln::framework::testing {
 namespace {

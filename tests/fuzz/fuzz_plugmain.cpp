@@ -17,7 +17,7 @@
 #include "ffgl/abi.h"
 #include "ffgl/gl.h"
 #include "fuzz_input.h"
-#include "host/gl_context.h"
+#include "host/core/gl_context.h"
 
 extern "C" FFMixed plugMain(uint32_t code, FFMixed input, void* instance);
 

@@ -1,4 +1,4 @@
-#include "host/background.h"
+#include "host/media/background.h"
 
 #include <gtest/gtest.h>
 

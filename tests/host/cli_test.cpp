@@ -9,10 +9,10 @@
 #include <iterator>
 #include <sstream>
 
-#include "host/bitmap_font.h"
-#include "host/contact_sheet.h"
-#include "host/image_io.h"
-#include "host/performer.h"
+#include "host/media/bitmap_font.h"
+#include "host/media/contact_sheet.h"
+#include "host/media/image_io.h"
+#include "host/media/performer.h"
 #include "host_test_support.h"
 #include "scoped.h"
 

@@ -1,4 +1,4 @@
-#include "host/gif_writer.h"
+#include "host/media/gif_writer.h"
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "host/gl_context.h"
-#include "host/plugin_host.h"
+#include "host/core/gl_context.h"
+#include "host/core/plugin_host.h"
 
 namespace kiln::host::testing {
 

@@ -1,4 +1,4 @@
-#include "host/image_io.h"
+#include "host/media/image_io.h"
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>

@@ -1,10 +1,10 @@
 // Names typed by a user, parameter notes and the shortened option lists.
-#include "host/param_docs.h"
+#include "host/core/param_docs.h"
 
 #include <gtest/gtest.h>
 
-#include "host/param_lookup.h"
-#include "host/param_value.h"
+#include "host/core/param_lookup.h"
+#include "host/core/param_value.h"
 
 namespace kiln::host {
 namespace {

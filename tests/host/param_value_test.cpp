@@ -1,4 +1,4 @@
-#include "host/param_value.h"
+#include "host/core/param_value.h"
 
 #include <gtest/gtest.h>
 

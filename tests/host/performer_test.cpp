@@ -1,4 +1,4 @@
-#include "host/performer.h"
+#include "host/media/performer.h"
 
 #include <gtest/gtest.h>
 

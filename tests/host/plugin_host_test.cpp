@@ -1,4 +1,4 @@
-#include "host/plugin_host.h"
+#include "host/core/plugin_host.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <regex>
 
-#include "host/param_value.h"
+#include "host/core/param_value.h"
 #include "host_test_support.h"
 #include "platform/platform.h"
 #include "scoped.h"

@@ -1,4 +1,4 @@
-#include "host/text_file.h"
+#include "host/media/text_file.h"
 
 #include <gtest/gtest.h>
 

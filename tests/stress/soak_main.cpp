@@ -29,10 +29,10 @@
 #include <vector>
 
 #include "ffgl/gl.h"
-#include "host/gl_context.h"
-#include "host/image_io.h"
-#include "host/performer.h"
-#include "host/plugin_host.h"
+#include "host/core/gl_context.h"
+#include "host/core/plugin_host.h"
+#include "host/media/image_io.h"
+#include "host/media/performer.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "host/gl_context.h"
-#include "host/image_io.h"
-#include "host/performer.h"
-#include "host/plugin_host.h"
+#include "host/core/gl_context.h"
+#include "host/core/plugin_host.h"
+#include "host/media/image_io.h"
+#include "host/media/performer.h"
 #include "scoped.h"
 
 namespace kiln::stress {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "host/gl_context.h"
+#include "host/core/gl_context.h"
 
 namespace kiln::testing {
 namespace {

@@ -11,9 +11,9 @@
 #include <mutex>
 #include <string>
 
-#include "host/gl_context.h"
-#include "host/gl_surfaces.h"
-#include "host/image_io.h"
+#include "host/core/gl_context.h"
+#include "host/core/gl_surfaces.h"
+#include "host/media/image_io.h"
 #include "text/background_jobs.h"
 #include "text/text_strip.h"
 #include "wordpulse/word_pulse.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "host/performer.h"
+#include "host/media/performer.h"
 #include "host_clock_fixture.h"
 
 namespace kiln::wordpulse::testing {

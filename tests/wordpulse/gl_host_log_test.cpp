@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/performer.h"
+#include "host/media/performer.h"
 #include "host_clock_fixture.h"
 #include "scoped.h"
 

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/gl_context.h"
-#include "host/gl_surfaces.h"
-#include "host/image_io.h"
-#include "host/performer.h"
+#include "host/core/gl_context.h"
+#include "host/core/gl_surfaces.h"
+#include "host/media/image_io.h"
+#include "host/media/performer.h"
 #include "wordpulse/word_pulse.h"
 
 namespace kiln::wordpulse::testing {

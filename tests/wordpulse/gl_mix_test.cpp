@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "host/performer.h"
+#include "host/media/performer.h"
 #include "host_clock_fixture.h"
 
 namespace kiln::wordpulse::testing {

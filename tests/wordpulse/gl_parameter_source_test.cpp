@@ -11,8 +11,8 @@
 #include "brand/brand_params.h"
 #include "ffgl/param_table.h"
 #include "framework/framework_params.h"
-#include "host/gl_context.h"
-#include "host/plugin_host.h"
+#include "host/core/gl_context.h"
+#include "host/core/plugin_host.h"
 #include "wordpulse/wordpulse_params.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/gl_context.h"
-#include "host/plugin_host.h"
+#include "host/core/gl_context.h"
+#include "host/core/plugin_host.h"
 
 namespace kiln::wordpulse::testing {
 namespace {

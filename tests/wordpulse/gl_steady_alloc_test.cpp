@@ -32,10 +32,10 @@
 #include <vector>
 
 #include "ffgl/gl.h"
-#include "host/gl_context.h"
-#include "host/gl_surfaces.h"
-#include "host/performer.h"
-#include "host/plugin_host.h"
+#include "host/core/gl_context.h"
+#include "host/core/gl_surfaces.h"
+#include "host/core/plugin_host.h"
+#include "host/media/performer.h"
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

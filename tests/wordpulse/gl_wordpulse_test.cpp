@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/performer.h"
-#include "host/plugin_host.h"
+#include "host/core/plugin_host.h"
+#include "host/media/performer.h"
 #include "lyric_reference.h"
 #include "plugin_suite.h"
 #include "wordpulse/word_layout.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "host/plugin_host.h"
+#include "host/core/plugin_host.h"
 #include "plugin_suite.h"
 
 namespace kiln::wordpulse::testing {
