@@ -15,10 +15,12 @@
 #define KILN_POPEN _popen
 #define KILN_PCLOSE _pclose
 constexpr const char* kNoErrors = " 2>NUL";
+constexpr const char* kQuiet = " >NUL 2>&1";
 #else
 #define KILN_POPEN popen
 #define KILN_PCLOSE pclose
 constexpr const char* kNoErrors = " 2>/dev/null";
+constexpr const char* kQuiet = " >/dev/null 2>&1";
 #endif
 
 namespace kiln::host {
@@ -67,14 +69,7 @@ VideoInput::~VideoInput() {
 
 bool VideoInput::open(const std::string& path, double fps, bool loop, std::string* error) {
   path_ = path;
-  if (std::system((std::string("ffmpeg -version") + kNoErrors + " >" +
-#if defined(_WIN32)
-                   "NUL"
-#else
-                   "/dev/null"
-#endif
-                   )
-                      .c_str()) != 0) {
+  if (std::system((std::string("ffmpeg -version") + kQuiet).c_str()) != 0) {
     *error = "reading the video " + path + " needs ffmpeg (and ffprobe) on the PATH";
     return false;
   }

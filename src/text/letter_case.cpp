@@ -49,24 +49,6 @@ int mapped(const CaseEntry (&table)[N], char32_t cp, char32_t out[3]) {
   return e->length;
 }
 
-void append(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 bool isCased(char32_t cp) { return inRanges(kCasedRanges, cp); }
 bool isCaseIgnorable(char32_t cp) { return inRanges(kCaseIgnorableRanges, cp); }
 bool isGreek(char32_t cp) { return inRanges(kGreekRanges, cp); }
@@ -126,7 +108,7 @@ void applyLetterCase(std::string_view in, LetterCase letterCase, std::string& ou
     } else {
       count = lowerCaseOf(cp, to);
     }
-    for (int k = 0; k < count; ++k) append(out, to[k]);
+    for (int k = 0; k < count; ++k) appendUtf8(out, to[k]);
     if (!isCaseIgnorable(cp)) afterCased = isCased(cp);
     if (!isGreekAccent(cp) && !isCaseIgnorable(cp)) afterGreek = isGreek(cp);
     at += length;

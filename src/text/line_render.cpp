@@ -36,26 +36,6 @@ bool drawsSomething(char32_t cp) {
   return true;
 }
 
-std::string utf8Of(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
-
 }  // namespace
 
 std::optional<LineBitmap> renderLineWithFaces(const FontFace& face, const FontFace* fallback,
@@ -103,7 +83,9 @@ std::optional<LineBitmap> renderLineWithFaces(const FontFace& face, const FontFa
           fs = FaceScale{other, otherScale};
           glyph = glyphIndexOf(*other, cps[k]);
         } else if (drawsSomething(cps[k])) {
-          kiln::log::say(kiln::log::Item::kLetterInNoFont, utf8Of(cps[k]));
+          std::string letter;
+          appendUtf8(letter, cps[k]);
+          kiln::log::say(kiln::log::Item::kLetterInNoFont, letter);
         }
       }
       faces.push_back(fs);

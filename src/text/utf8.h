@@ -1,6 +1,7 @@
 // Lenient UTF-8 decoding for text the user typed into a host parameter.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,9 @@ std::vector<char32_t> decodeUtf8(std::string_view bytes);
 // point, with its length in *length; *length is 0 when the bytes there are
 // not one.
 char32_t decodeUtf8At(std::string_view bytes, size_t at, size_t* length);
+
+// Appends the UTF-8 form of `cp` (at most U+10FFFF) to `out`.
+void appendUtf8(std::string& out, char32_t cp);
 
 // Strict check: every sequence well formed and in its shortest form, no
 // surrogate halves, nothing past U+10FFFF.

@@ -66,9 +66,6 @@ struct SourceLine {
   bool metadata = false;      // held a [key:value] tag
 };
 
-// Words as the lyric splits them: runs of bytes that are no separator.
-bool separates(unsigned char c) { return isWordSeparator(c) || isLineBreak(c); }
-
 // Takes the word time tags out of `rest`, giving each the word that starts
 // after it.
 void readWords(std::string_view rest, SourceLine& line) {
@@ -89,7 +86,7 @@ void readWords(std::string_view rest, SourceLine& line) {
         continue;
       }
     }
-    const bool word = !separates(static_cast<unsigned char>(c));
+    const bool word = !isStepSeparator(static_cast<unsigned char>(c));
     if (word && !inWord) {
       line.timing.wordTimes.push_back(pending);
       pending = -1.0;
@@ -139,7 +136,7 @@ SourceLine readLine(std::string_view raw, double* offset, bool* sawTime) {
 
 bool blank(const std::string& text) {
   return std::all_of(text.begin(), text.end(),
-                     [](char c) { return separates(static_cast<unsigned char>(c)); });
+                     [](char c) { return isStepSeparator(static_cast<unsigned char>(c)); });
 }
 
 std::vector<std::string_view> splitLines(std::string_view bytes) {

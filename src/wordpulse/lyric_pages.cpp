@@ -7,8 +7,6 @@ namespace kiln::wordpulse {
 
 namespace {
 
-bool isStepSeparator(unsigned char c) { return isWordSeparator(c) || isLineBreak(c); }
-
 bool isContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 bool hasWordByte(const std::string& text) {

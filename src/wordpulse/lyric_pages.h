@@ -60,6 +60,9 @@ struct Lyric {
 // Carriage return, line feed and the pair of both end a line.
 constexpr bool isLineBreak(unsigned char c) { return c == '\n' || c == '\r'; }
 
+// What ends a word of the lyric: a word separator or a line break.
+constexpr bool isStepSeparator(unsigned char c) { return isWordSeparator(c) || isLineBreak(c); }
+
 // Splits the lyric: the first kMaxLyricBytes bytes of "Text" (the default
 // lyric for a null text) after the token rules of resolveLyricText, a line
 // break also counting as a separator; then at most kMaxLyricSteps steps. An

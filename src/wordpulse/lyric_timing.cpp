@@ -14,8 +14,6 @@ namespace {
 // a frame's own instant is not missed by a rounding of the clock.
 constexpr double kEarly = 1e-4;
 
-bool separates(unsigned char c) { return isWordSeparator(c) || isLineBreak(c); }
-
 // The word times of one line of the file for the words the lyric keeps:
 // without a logo a word that is nothing but "{LOGO}" tokens goes.
 std::vector<double> keptWordTimes(std::string_view line, const std::vector<double>& times,
@@ -24,12 +22,12 @@ std::vector<double> keptWordTimes(std::string_view line, const std::vector<doubl
   size_t index = 0;
   size_t i = 0;
   while (i < line.size()) {
-    if (separates(static_cast<unsigned char>(line[i]))) {
+    if (isStepSeparator(static_cast<unsigned char>(line[i]))) {
       ++i;
       continue;
     }
     size_t end = i;
-    while (end < line.size() && !separates(static_cast<unsigned char>(line[end]))) ++end;
+    while (end < line.size() && !isStepSeparator(static_cast<unsigned char>(line[end]))) ++end;
     std::string word(line.substr(i, end - i));
     if (!hasLogo) eraseLogoTokens(word);
     if (!word.empty()) kept.push_back(index < times.size() ? times[index] : -1.0);

@@ -43,6 +43,8 @@ WordPulse::WordPulse() {
     return dynamic_cast<const ffglqs::ParamEvent*>(
         GetParam(static_cast<unsigned>(cueAt_[static_cast<size_t>(id)])));
   };
+  lyricsFile_ = dynamic_cast<const ffglqs::ParamText*>(
+      GetParam(static_cast<unsigned>(cueAt_[static_cast<size_t>(param::CueId::LyricsFile)])));
   restart_ = button(param::CueId::Restart);
   nextLine_ = button(param::CueId::NextLine);
   previousLine_ = button(param::CueId::PreviousLine);
@@ -168,8 +170,7 @@ void WordPulse::showSongClock() {
 }
 
 void WordPulse::followLyricsFile() {
-  const auto* file = dynamic_cast<const ffglqs::ParamText*>(
-      GetParam(static_cast<unsigned>(cueAt_[static_cast<size_t>(param::CueId::LyricsFile)])));
+  const ffglqs::ParamText* file = lyricsFile_;
   if (file == nullptr) return;
   const auto take = [this](const LoadedLyricsFile& loaded) {
     if (loaded.lyric != nullptr) {
@@ -297,9 +298,7 @@ bool WordPulse::drawRealFontWords(size_t fontIndex, const std::vector<std::strin
     std::copy(rect.begin(), rect.end(), uv.begin() + 4 * i);
   }
 
-  glActiveTexture(framework::unit::texture(framework::unit::kWordStrip));
-  glBindTexture(GL_TEXTURE_2D, wordStrip_.texture());
-  glActiveTexture(framework::unit::texture(ffglex::kRestingUnit));
+  bindWordStrip();
   return true;
 }
 
@@ -324,10 +323,14 @@ bool WordPulse::drawPixelFallbackWords(const std::vector<std::string>& words,
     const std::array<float, 4> rect = wordRect(row, width);
     std::copy(rect.begin(), rect.end(), uv.begin() + 4 * i);
   }
+  bindWordStrip();
+  return true;
+}
+
+void WordPulse::bindWordStrip() {
   glActiveTexture(framework::unit::texture(framework::unit::kWordStrip));
   glBindTexture(GL_TEXTURE_2D, wordStrip_.texture());
   glActiveTexture(framework::unit::texture(ffglex::kRestingUnit));
-  return true;
 }
 
 void WordPulse::afterDraw() {

@@ -76,6 +76,8 @@ class WordPulse : public brand::Branded<framework::FXBase> {
   // none (or no strip).
   bool drawPixelFallbackWords(const std::vector<std::string>& words,
                               std::array<float, 4 * kMaxWords>& uv);
+  // The word strip on its unit (the resting unit active again).
+  void bindWordStrip();
   // Writes the page's tables unless the program still holds them.
   void writeWordTables(size_t fontIndex, bool realFont, bool pixelFallback,
                        const std::array<float, 4 * kMaxWords>& uv);
@@ -98,6 +100,7 @@ class WordPulse : public brand::Branded<framework::FXBase> {
 
   // "Lyrics_File": how often the host set it at the last look, the read in
   // progress, and the lyric of the last good read (null: "Text" is shown).
+  const ffglqs::ParamText* lyricsFile_ = nullptr;
   uint64_t fileSetsSeen_ = 0;
   LyricsFileLoader fileLoad_;
   std::shared_ptr<const LyricFileText> fileLyric_;

@@ -23,6 +23,11 @@ using testing::runHost;
 
 const std::string kFixture = std::string("'") + KILN_HOST_FIXTURE + "'";
 
+bool haveFfmpeg() {
+  return std::system("ffmpeg -version >/dev/null 2>&1") == 0 &&
+         std::system("ffprobe -version >/dev/null 2>&1") == 0;
+}
+
 std::string freshFolder(const std::string& name) {
   const std::string folder = kiln::testing::processTempPath(name);
   std::filesystem::remove_all(folder);
@@ -472,10 +477,7 @@ TEST(GlCli, TextFileReachesThePluginWithItsLineBreaks) {
 // The real encoder, when it is installed: H.264 in 4:2:0 at the exact rate
 // with every frame.
 TEST(GlCli, Mp4HasEveryFrameAtTheExactRate) {
-  if (std::system("ffmpeg -version >/dev/null 2>&1") != 0 ||
-      std::system("ffprobe -version >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
-  }
+  if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
   struct Case {
     const char* fps;
     int frames;
@@ -509,10 +511,7 @@ TEST(GlCli, Mp4HasEveryFrameAtTheExactRate) {
 // longer (or its last frame held); an image sequence gives one picture a
 // frame. The fixture's "Pass" copies its input to the output.
 TEST(GlCli, VideoAndImageSequenceInputsArriveInOrderAtTheRendersRate) {
-  if (std::system("ffmpeg -version >/dev/null 2>&1") != 0 ||
-      std::system("ffprobe -version >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
-  }
+  if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
   const std::string dir = freshFolder("cli_video_in");
   std::filesystem::create_directories(dir);
   const std::array<std::array<uint8_t, 4>, 5> colours = {{{255, 0, 0, 255},
@@ -598,10 +597,7 @@ TEST(GlCli, CheckPassesAGoodPluginAndCatchesEachFault) {
 // stream has alpha, every frame at the exact rate, and the alpha decoded
 // back is the PNG frames' (straight colour, as videos with alpha carry it).
 TEST(GlCli, AlphaVideosKeepTheTransparency) {
-  if (std::system("ffmpeg -version >/dev/null 2>&1") != 0 ||
-      std::system("ffprobe -version >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
-  }
+  if (!haveFfmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
   const std::string dir = freshFolder("cli_alpha");
   std::filesystem::create_directories(dir);
   const auto result =
