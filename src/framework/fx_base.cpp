@@ -46,7 +46,7 @@ void FXBase::addLaterParam(const ffglqs::ParamRow& row) {
   AddParam(std::move(param));
 }
 
-float FXBase::frameBeatsPerMinute() const {
+float FXBase::beatsPerMinute() const {
   const float own = BeatClock::kOwnBarsPerSecond * 4.0f * 60.0f;
   const float host = GetBpm();
   return beatClock_.followsHost() && std::isfinite(host) && host > 0.0f ? host : own;
@@ -396,13 +396,17 @@ void FXBase::runMainPass(const fields::InputView& input, Output output, const Fr
   shader_.Set("fieldTexel", 1.0f / grid.width, 1.0f / grid.height);
   const bool beatArrived = GetBeatInfoCount() != beatInfoSeen_;
   beatInfoSeen_ = GetBeatInfoCount();
-  frameBars_ =
+  FrameRecord frame;
+  frame.bars =
       beatClock_.advance(beatArrived, GetBarPhase(), GetClock().time, GetClock().deltaTime);
-  shader_.Set("beatClock", frameBars_);
+  frame.beatsPerMinute = beatsPerMinute();
+  frame.width = output == Output::kHost ? s.hostViewport[2] : s.internal.width;
+  frame.height = output == Output::kHost ? s.hostViewport[3] : s.internal.height;
+  shader_.Set("beatClock", frame.bars);
 
   fieldInputs.draw(shader_, [&] {
     if (brandOn_) bindBrand(shader_.GetGLID());
-    beforeDraw();
+    beforeDraw(frame);
     quad_.Draw();
     afterDraw();
     if (brandOn_) unbindBrand();

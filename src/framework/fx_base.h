@@ -27,6 +27,15 @@
 
 namespace kiln::framework {
 
+// What the framework hands an effect's draw hooks each frame: read once from
+// the host and the frame's clocks, so an effect never reads them back.
+struct FrameRecord {
+  float bars = 0.0f;              // the bar clock (`beatClock`)
+  float beatsPerMinute = 120.0f;  // the tempo the bar clock runs at
+  int width = 0;                  // the size the main pass draws at, in pixels
+  int height = 0;
+};
+
 class FXBase : public ffglqs::Effect {
  public:
   FXBase();
@@ -65,7 +74,7 @@ class FXBase : public ffglqs::Effect {
 
   // Framework hooks, called by the frame with the main program in use
   // (fieldsReady after the field passes). The defaults do nothing.
-  virtual void beforeDraw() {}
+  virtual void beforeDraw(const FrameRecord& frame) {}
   virtual void afterDraw() {}
   virtual void fieldsReady() {}
   virtual void bindBrand(GLuint program) {}
@@ -85,12 +94,6 @@ class FXBase : public ffglqs::Effect {
   void addLaterParams(const ffglqs::ParamRow (&table)[N]) {
     for (const ffglqs::ParamRow& row : table) addLaterParam(row);
   }
-
-  // The frame's bar clock (`beatClock`), set before beforeDraw().
-  float frameBars() const { return frameBars_; }
-  // The tempo the bar clock runs at: the host's while it leads, else the
-  // clock's own.
-  float frameBeatsPerMinute() const;
 
   // GLSL placed right after the common library in every effect shader of a
   // branded effect (the brand kit). Set before registerEffect().
@@ -123,6 +126,9 @@ class FXBase : public ffglqs::Effect {
   bool prepareDebris(const FrameSettings& s);
   void runDebrisStage(const FrameSettings& s);
   void runMainPass(const kiln::fields::InputView& input, Output output, const FrameSettings& s);
+  // The tempo the bar clock runs at: the host's while it leads, else the
+  // clock's own.
+  float beatsPerMinute() const;
   // Says once when the input has had no transparency for about a second
   // while the mask comes from its alpha.
   void watchOpacity(const FrameSettings& s);
@@ -150,7 +156,6 @@ class FXBase : public ffglqs::Effect {
   kiln::debris::DebrisSystem debris_;
   kiln::fields::FrameStep frameStep_;
   kiln::framework::BeatClock beatClock_;
-  float frameBars_ = 0.0f;
   uint64_t beatInfoSeen_ = 0;  // the host's beat information count at the last frame
   kiln::diagnostics::FrameMarks marks_{ffgl::RegisteredDisplayName()};
 };

@@ -83,7 +83,7 @@ LogoState WordPulse::logoState() const {
   return state;
 }
 
-void WordPulse::beforeDraw() {
+void WordPulse::beforeDraw(const framework::FrameRecord& frame) {
   followLyricsFile();
   const ffglqs::Param* textParam =
       GetParam(static_cast<unsigned>(paramAt_[static_cast<size_t>(param::Id::Text)]));
@@ -91,12 +91,12 @@ void WordPulse::beforeDraw() {
       textParam != nullptr && textParam->IsText() ? &textParam->GetText() : nullptr;
   const size_t fontIndex =
       fonts::resolveFontIndex(paramValue(param::Id::Font), fonts::fontCatalogue().size());
-  followChange(LyricSource{text, fileLyric_}, logoState(), fontIndex, frameBars(), beatsPerWord());
+  followChange(LyricSource{text, fileLyric_}, logoState(), fontIndex, frame.bars, beatsPerWord());
   if (pager_.lyric().cut && !cutSaid_) {
     cutSaid_ = true;  // (the channel says it once anyway; this spares the frames the asking)
     kiln::log::say(kiln::log::Item::kLyricCut);
   }
-  cue_ = cursor_.advance(cueFrame(), pager_.lyric(), pager_.timing());
+  cue_ = cursor_.advance(cueFrame(frame), pager_.lyric(), pager_.timing());
   pager_.turnTo(std::max(cue_.step, 0));
   setStepUniforms(shader_, pager_.pageBase(), cue_.step, cue_.wordBeats);
   showSongClock();
@@ -108,7 +108,7 @@ void WordPulse::beforeDraw() {
   onScreen_ = true;
 }
 
-CueFrame WordPulse::cueFrame() {
+CueFrame WordPulse::cueFrame(const framework::FrameRecord& frame) {
   const auto presses = [](const ffglqs::ParamEvent* button, uint64_t& seen) {
     if (button == nullptr) return 0;
     const uint64_t now = button->Presses();
@@ -130,11 +130,11 @@ CueFrame WordPulse::cueFrame() {
   f.goToLine = inRange ? static_cast<int>(std::lround(line)) : 0;
   f.timing = static_cast<Timing>(
       std::clamp(static_cast<int>(std::lround(paramValue(param::CueId::Timing))), 0, 2));
-  f.bars = frameBars();
+  f.bars = frame.bars;
   f.beatsPerWord = beatsPerWord();
   f.deltaSeconds = songClockStep();
   f.offsetSeconds = paramValue(param::CueId::SongOffset) + pager_.timing().offsetSeconds;
-  f.beatSeconds = 60.0 / frameBeatsPerMinute();
+  f.beatSeconds = 60.0 / frame.beatsPerMinute;
   return f;
 }
 

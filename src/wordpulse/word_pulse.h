@@ -38,7 +38,7 @@ class WordPulse : public brand::Branded<framework::FXBase> {
   // framework's.
   void Clean() override;
   // The per-frame lyric step, with the main program in use.
-  void beforeDraw() override;
+  void beforeDraw(const framework::FrameRecord& frame) override;
   // Unbinds the word texture unit.
   void afterDraw() override;
   // The effect shows no brand text lines, only the logo.
@@ -55,7 +55,7 @@ class WordPulse : public brand::Branded<framework::FXBase> {
   // screen stays and the plugin says why.
   void followLyricsFile();
   // The controls and clocks of this frame for the cursor.
-  CueFrame cueFrame();
+  CueFrame cueFrame(const framework::FrameRecord& frame);
   // Seconds the song clock moves in this frame (while not held).
   double songClockStep();
   // The song clock on "Timing"'s display while a timed lyric runs.

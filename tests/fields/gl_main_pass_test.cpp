@@ -38,13 +38,15 @@ class FieldProbe : public TestEffect {
 
   std::vector<std::string> calls;
   std::function<void(FieldProbe&)> atDraw;
+  kiln::framework::FrameRecord frame;  // as the last beforeDraw was handed it
 
  protected:
   uint32_t MainVariant() const override { return 0; }
   void fieldsReady() override { calls.push_back("fieldsReady"); }
   void bindBrand(GLuint) override { calls.push_back("bindBrand"); }
-  void beforeDraw() override {
+  void beforeDraw(const kiln::framework::FrameRecord& f) override {
     calls.push_back("beforeDraw");
+    frame = f;
     if (atDraw) atDraw(*this);
   }
   void afterDraw() override { calls.push_back("afterDraw"); }
@@ -177,6 +179,8 @@ TEST_F(GlMainPass, UnitsAndUniformsAreBoundAsTheEffectExpects) {
     EXPECT_FLOAT_EQ(s.fieldTexel[1], 1.0f / grid.height);
     EXPECT_EQ(s.resolution[0], static_cast<float>(c.w));
     EXPECT_EQ(s.resolution[1], static_cast<float>(c.h));
+    EXPECT_EQ(fx.frame.width, c.w);
+    EXPECT_EQ(fx.frame.height, c.h);
 
     if (c.probeFields) {
       // The effect's samples are the fields' texels under its pixels.
@@ -234,7 +238,14 @@ TEST_F(GlMainPass, SeventyFivePercentAt1920x1080DrawsAt1440x810AndBlits) {
   fx.set("Render_Scale", 2.0f);
   GLint drawnInto[4] = {};
   fx.atDraw = [&drawnInto](FieldProbe&) { glGetIntegerv(GL_VIEWPORT, drawnInto); };
+  fx.SetBeatInfo(128.0f, 0.5f);
   ASSERT_EQ(rig.frame(fx), FF_SUCCESS);
+  // The effect is handed the size it draws at, and the bar clock and tempo
+  // of the host that leads it.
+  EXPECT_EQ(fx.frame.width, 1440);
+  EXPECT_EQ(fx.frame.height, 810);
+  EXPECT_FLOAT_EQ(fx.frame.bars, 0.5f);
+  EXPECT_EQ(fx.frame.beatsPerMinute, 128.0f);
   EXPECT_EQ(fx.scaledOutputTarget().width(), 1440);
   EXPECT_EQ(fx.scaledOutputTarget().height(), 810);
   EXPECT_EQ(drawnInto[2], 1440);

@@ -147,7 +147,7 @@ class HookRecorder : public TestEffect {
     brandProgram = program;
     glGetIntegerv(GL_CURRENT_PROGRAM, &programInUse);
   }
-  void beforeDraw() override { calls.push_back("beforeDraw"); }
+  void beforeDraw(const kiln::framework::FrameRecord&) override { calls.push_back("beforeDraw"); }
   void afterDraw() override { calls.push_back("afterDraw"); }
   void unbindBrand() override { calls.push_back("unbindBrand"); }
 };
