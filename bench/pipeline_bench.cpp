@@ -52,7 +52,7 @@ class PipelineEffect : public kiln::framework::FXBase {
 
  protected:
   void fieldsReady() override { mark(fieldsDone); }
-  void beforeDraw() override { mark(drawStart); }
+  void beforeDraw(const kiln::framework::FrameRecord&) override { mark(drawStart); }
   void afterDraw() override { mark(drawDone); }
 
  private:

@@ -1,16 +1,36 @@
 #!/bin/sh
-# Fails when a source under src/ includes a header of a higher layer, or when
-# src/ and the layer list disagree on the folders. The layers are given lowest
-# first, as src/CMakeLists.txt adds them; a folder may include its own headers
-# and those of any layer listed before it. Only platform/ may include
-# <windows.h> or <EGL/...>.
-# Usage: check_layers.sh SRC_DIR LAYER...
-src="${1:?usage: check_layers.sh SRC_DIR LAYER...}"
+# Fails when a source under src/ includes a header of a layer it does not
+# stand on, or when src/ and the layer list disagree on the folders. Each
+# layer is given as NAME:USES, lowest first, as src/CMakeLists.txt lists
+# them; USES names the layers it is built directly on (space or comma
+# separated). A folder may include its own headers and those of every layer
+# reachable through its uses. Only platform/ may include <windows.h> or
+# <EGL/...>.
+# Usage: check_layers.sh SRC_DIR NAME:USES...
+src="${1:?usage: check_layers.sh SRC_DIR NAME:USES...}"
 shift
 [ "$#" -gt 0 ] || { echo "check_layers: no layers given" >&2; exit 2; }
 cd "$src" || exit 1
-layers="$*"
 status=0
+
+# "name:use use" per argument, into one line per layer: name use...
+graph="$(for spec in "$@"; do
+  case "$spec" in
+    *:*) printf '%s %s\n' "${spec%%:*}" "$(printf '%s' "${spec#*:}" | tr ',' ' ')" ;;
+    *) printf '%s\n' "$spec" ;;
+  esac
+done)"
+layers="$(printf '%s\n' "$graph" | awk '{ print $1 }' | tr '\n' ' ')"
+
+# Every use must be a layer listed before the one that uses it.
+order="$(printf '%s\n' "$graph" | awk '
+  { rank[$1] = NR
+    for (i = 2; i <= NF; ++i)
+      if (!($i in rank)) print "check_layers: " $1 " uses " $i ", which is not a layer listed before it" }')"
+if [ -n "$order" ]; then
+  printf '%s\n' "$order"
+  status=1
+fi
 
 for dir in */; do
   dir="${dir%/}"
@@ -23,19 +43,31 @@ for layer in $layers; do
   [ -d "$layer" ] || { echo "check_layers: layer $layer has no folder src/$layer"; status=1; }
 done
 
-# Lines like: area/file.cpp:12:#include "other/header.h"
+# Lines like: area/file.cpp:12:#include "other/header.h", checked against the
+# layers each area reaches through its uses.
 # shellcheck disable=SC2086
-upward="$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/' $layers 2>/dev/null |
-  awk -v layers="$layers" '
-    BEGIN { n = split(layers, list, " "); for (i = 1; i <= n; ++i) rank[list[i]] = i }
+bad="$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/' $layers 2>/dev/null |
+  awk -v graph="$graph" '
+    BEGIN {
+      n = split(graph, lines, "\n")
+      for (i = 1; i <= n; ++i) {
+        m = split(lines[i], f, " ")
+        layer[f[1]] = 1
+        reach[f[1], f[1]] = 1
+        for (j = 2; j <= m; ++j) {
+          # Listed lowest first, so a use already knows all it reaches.
+          for (k in layer) if (reach[f[j], k]) reach[f[1], k] = 1
+        }
+      }
+    }
     {
       split($0, path, "/"); from = path[1]
       target = $0; sub(/^[^"]*"/, "", target); sub(/\/.*/, "", target)
-      if ((target in rank) && rank[target] > rank[from]) print from " -> " target ":  src/" $0
+      if ((target in layer) && !reach[from, target]) print from " -> " target ":  src/" $0
     }')"
-if [ -n "$upward" ]; then
-  echo "check_layers: includes from a lower layer to a higher one:"
-  printf '%s\n' "$upward"
+if [ -n "$bad" ]; then
+  echo "check_layers: includes of a layer the folder does not stand on:"
+  printf '%s\n' "$bad"
   status=1
 fi
 
@@ -46,5 +78,5 @@ if [ -n "$system" ]; then
   status=1
 fi
 
-[ "$status" -eq 0 ] && echo "check_layers: src/ includes follow the layers, lowest first: $layers"
+[ "$status" -eq 0 ] && echo "check_layers: src/ includes follow the layers: $*"
 exit "$status"

@@ -1,6 +1,7 @@
 // The brand section of the shared GLSL library: brand uniforms, text-line and
 // logo helpers for an effect's own shader, and brandScreen, which the
-// framework's main wrapper applies last when the brand layer is on.
+// section names as the framework's screen layer (FX_SCREEN_LAYER): the main
+// wrapper applies it last.
 #pragma once
 
 #include <string_view>

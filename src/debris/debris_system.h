@@ -13,6 +13,7 @@
 #include "debris/piece_table.h"
 #include "debris/step_clock.h"
 #include "ffgl/program.h"
+#include "fields/field_defaults.h"
 
 namespace kiln::debris {
 
@@ -21,7 +22,6 @@ namespace kiln::debris {
 inline constexpr float kDefaultAmount = 0.35f;  // "Debris"
 inline constexpr float kDefaultCollide = 1.0f;  // "Collide"
 inline constexpr float kDefaultGround = 1.0f;   // "Ground"
-inline constexpr float kDefaultInertia = 1.0f;  // "Inertia"
 
 // What one step reads, besides the effect's picture.
 struct DebrisFrame {
@@ -33,9 +33,9 @@ struct DebrisFrame {
   float amount = kDefaultAmount;    // "Debris"
   float collide = kDefaultCollide;  // "Collide"
   float ground = kDefaultGround;    // "Ground"
-  float inertia = kDefaultInertia;  // "Inertia"
-  int materialEntry = kFirstPresetEntry;  // "Material", rounded
-  int effectPreset = 0;                   // the effect's own material for "Auto"
+  float inertia = fields::kDefaultInertia;  // "Inertia"
+  int materialEntry = kFirstPresetEntry;    // "Material", rounded
+  int effectPreset = 0;                     // the effect's own material for "Auto"
 };
 
 class DebrisSystem {

@@ -8,5 +8,6 @@ inline constexpr float kDefaultLumaKey = 0.12f;      // "Luma_Key": the luma-key
 inline constexpr float kDefaultEdgeSmooth = 0.8f;    // "Edge_Smooth": key edge easing
 inline constexpr float kDefaultMotionSens = 0.6f;    // "Motion_Sens"
 inline constexpr float kDefaultMotionDecay = 0.92f;  // "Motion_Decay": trail decay per 1/60 s
+inline constexpr float kDefaultInertia = 1.0f;       // "Inertia": body velocity carried over
 
 }  // namespace kiln::fields

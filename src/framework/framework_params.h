@@ -85,7 +85,7 @@ inline constexpr ffglqs::ParamRow kTable[] = {
     ffglqs::RangeRow(kGround, debris::kDefaultGround, 0.0f, 1.0f),
     ffglqs::OptionRow(kMaterial, kMaterialLabels, kMaterialNone),
     ffglqs::RangeRow(kEdgeSmooth, fields::kDefaultEdgeSmooth, 0.0f, 1.0f),
-    ffglqs::RangeRow(kInertia, debris::kDefaultInertia, 0.0f, 2.0f),
+    ffglqs::RangeRow(kInertia, fields::kDefaultInertia, 0.0f, 2.0f),
     ffglqs::OptionRow(kScope, kScopeLabels, kScopePerson),
     ffglqs::OptionRow(kMaskSource, kMaskSourceLabels, kMaskAlpha),
     ffglqs::RangeRow(kLumaKey, fields::kDefaultLumaKey, 0.0f, 1.0f),

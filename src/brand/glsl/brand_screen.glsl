@@ -23,3 +23,6 @@ vec4 brandScreen(vec4 c, vec2 uv)
     vec4 l = brandLogoAt(toP(uv), corner, h);
     return l + c * (1.0 - l.a);
 }
+
+// The framework's wrapper hands it every finished frame.
+#define FX_SCREEN_LAYER brandScreen

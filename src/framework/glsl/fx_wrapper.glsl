@@ -12,7 +12,9 @@
 #endif
 
 // Framework entry point: displaces the effect with the body's inertia, runs
-// the effect, then finishes its colour (relief, motion reveal, brand logo).
+// the effect, then finishes its colour (relief, motion reveal) and hands it
+// to the screen layer, when a section above the library names one:
+// `#define FX_SCREEN_LAYER fn` with vec4 fn(vec4 premultiplied, vec2 uv0).
 void main()
 {
     vec2 uv0 = i_uv / maxUV;
@@ -40,7 +42,7 @@ void main()
         fragColor = mix(srcPM(uv0), fragColor, mix(1.0, mv, Motion));
     }
 #endif
-#if FX_BRAND
-    fragColor = brandScreen(fragColor, uv0);
+#ifdef FX_SCREEN_LAYER
+    fragColor = FX_SCREEN_LAYER(fragColor, uv0);
 #endif
 }
