@@ -14,6 +14,7 @@
 #include "brand/logo_files.h"
 #include "ffgl/plugin_base.h"
 #include "fonts/font_catalogue.h"
+#include "fonts/font_param.h"
 #include "framework/main_pass_units.h"
 #include "platform/platform.h"
 #include "platform/user_folders.h"
@@ -29,14 +30,6 @@ kiln::brand::BrandSources kiln::brand::BrandSources::system() {
     return now != static_cast<std::time_t>(-1) && platform::localTime(now, out);
   };
   return sources;
-}
-
-std::vector<std::string> kiln::brand::fontOptionLabels() {
-  const auto& catalogue = kiln::fonts::fontCatalogue();
-  std::vector<std::string> labels;
-  labels.reserve(catalogue.size());
-  for (const auto& entry : catalogue) labels.push_back(entry.label);
-  return labels;
 }
 
 namespace kiln::brand {
@@ -62,22 +55,21 @@ void Branded<Base>::registerBrandParams(const char* textParamName, const char* d
     this->AddParam(ParamText::Create(brandTextParam_, defaultText != nullptr ? defaultText : ""));
   }
 
-  const ffglqs::ParamRow& fontRow = param::row(param::Id::Font);
-  if (withFont && this->FindParamIndex(fontRow.name) < 0) {
-    std::vector<std::string> labels = kiln::brand::fontOptionLabels();
-    const int fontDefault = kiln::brand::brandFontDefault(defaultFont, labels.size());
-    auto font = ffglqs::MakeOption(fontRow, std::move(labels), fontDefault);
+  if (withFont && this->FindParamIndex(kiln::fonts::kFontParam) < 0) {
+    static constexpr ffglqs::ParamRow kFontRow = kiln::fonts::fontRow(0);
+    auto font = kiln::fonts::makeFontOption(kFontRow, defaultFont);
     if (!textSources_.empty()) font->SetGroup(param::kTextGroup);
     this->AddParam(std::move(font));
   }
 
-  for (size_t i = static_cast<size_t>(param::Id::Logo); i < std::size(param::kTable); ++i) {
+  for (size_t i = 0; i < std::size(param::kTable); ++i) {
     const ffglqs::ParamRow& row = param::kTable[i];
     this->AddParam(i == static_cast<size_t>(param::Id::LogoPlace)
                        ? ffglqs::MakeOption(row, row.labels.strings(), defaultPlacement)
                        : ffglqs::MakeParam(row));
   }
   brandParamAt_ = this->FindParamIndices(param::kTable);
+  fontAt_ = this->FindParamIndex(kiln::fonts::kFontParam);
 }
 
 template <class Base>
@@ -94,9 +86,10 @@ void Branded<Base>::collectBrandLines(std::vector<std::string>& lines) {
     return (p != nullptr && p->IsText()) ? &p->GetText() : nullptr;
   };
   if (textSources_.empty()) {
+    // No brand text parameter: no lines (the lyric effect's case).
     const std::string* text = textOf(brandTextParam_);
-    for (auto& line : kiln::brand::splitBrandLines(text != nullptr ? *text : std::string()))
-      lines.push_back(std::move(line));
+    if (text == nullptr) return;
+    for (auto& line : kiln::brand::splitBrandLines(*text)) lines.push_back(std::move(line));
     return;
   }
   for (const auto& source : textSources_) {
@@ -209,24 +202,27 @@ void Branded<Base>::bindBrand(GLuint program) {
   collectBrandLines(lines);
   if (lines.size() > kMaxBrandLines) lines.resize(kMaxBrandLines);
 
-  std::tm local{};
-  const bool known = brandSources_.localNow && brandSources_.localNow(local);
-  const ClockText clockTexts = clockText(known ? &local : nullptr);
-  for (std::string& line : lines) expandBrandTokens(line, clockTexts);
-
-  const auto& catalogue = kiln::fonts::fontCatalogue();
-  const size_t fontIndex =
-      kiln::fonts::resolveFontIndex(brandValue(param::Id::Font), catalogue.size());
-
-  brandTextTexture_.ensureStrip(kBrandStripWidth, kBrandRowHeight, kMaxBrandLines);
+  // The clock, the strip and the font are the lines' alone: an effect
+  // without brand lines never makes the strip.
   std::array<float, 4 * kMaxBrandLines> rows{};
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const float width =
-        catalogue.empty()
-            ? 0.0f
-            : brandTextTexture_.drawRow(static_cast<int>(i), catalogue[fontIndex], lines[i]);
-    const std::array<float, 4> entry = brandRowEntry(static_cast<int>(i), width);
-    std::copy(entry.begin(), entry.end(), rows.begin() + 4 * i);
+  if (!lines.empty()) {
+    std::tm local{};
+    const bool known = brandSources_.localNow && brandSources_.localNow(local);
+    const ClockText clockTexts = clockText(known ? &local : nullptr);
+    for (std::string& line : lines) expandBrandTokens(line, clockTexts);
+
+    const auto& catalogue = kiln::fonts::fontCatalogue();
+    const size_t fontIndex =
+        kiln::fonts::resolveFontIndex(this->GetUsableValueAt(fontAt_, 0.0f), catalogue.size());
+    brandTextTexture_.ensureStrip(kBrandStripWidth, kBrandRowHeight, kMaxBrandLines);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const float width =
+          catalogue.empty()
+              ? 0.0f
+              : brandTextTexture_.drawRow(static_cast<int>(i), catalogue[fontIndex], lines[i]);
+      const std::array<float, 4> entry = brandRowEntry(static_cast<int>(i), width);
+      std::copy(entry.begin(), entry.end(), rows.begin() + 4 * i);
+    }
   }
 
   refreshLogo();

@@ -44,9 +44,6 @@ struct BrandSources {
 // The logo is looked for again at most this often while "Logo" is unchanged.
 inline constexpr double kLogoCheckSeconds = 2.0;
 
-// Entries of a "Font" option: the font catalogue's labels, in its order.
-std::vector<std::string> fontOptionLabels();
-
 template <class Base>
 class Branded : public Base {
  public:
@@ -108,10 +105,12 @@ class Branded : public Base {
   BrandLocations brandLocations_;
 
  protected:
-  // Where each brand parameter sits in the list (-1: not declared; "Font"
-  // may be the effect's own), resolved at registration.
-  std::array<int, static_cast<size_t>(kiln::brand::param::Id::Count)> brandParamAt_ = {
-      -1, -1, -1, -1, -1, -1, -1};
+  // Where each brand parameter sits in the list (-1: not declared), and the
+  // "Font" the brand lines are drawn in (the effect's own or the layer's),
+  // resolved at registration.
+  std::array<int, static_cast<size_t>(kiln::brand::param::Id::Count)> brandParamAt_ = {-1, -1, -1,
+                                                                                       -1, -1, -1};
+  int fontAt_ = -1;
   std::string brandTextParam_;  // feeds the lines when textSources_ is empty
   std::vector<kiln::brand::TextLineSource> textSources_;
   kiln::text::TextStrip brandTextTexture_;    // one brand line per row

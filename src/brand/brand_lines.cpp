@@ -25,9 +25,4 @@ void fitBrandLines(std::vector<std::string>& lines, int count) {
   lines.resize(static_cast<size_t>(std::max(count, 0)));
 }
 
-int brandFontDefault(int wanted, size_t count) {
-  if (count == 0) return 0;
-  return std::max(0, std::min(wanted, static_cast<int>(count) - 1));
-}
-
 }  // namespace kiln::brand

@@ -15,7 +15,4 @@ std::vector<std::string> splitBrandLines(const std::string& text);
 // a count of 0 or less).
 void fitBrandLines(std::vector<std::string>& lines, int count);
 
-// Default index of a brand "Font" option: `wanted` kept within 0..count-1.
-int brandFontDefault(int wanted, size_t count);
-
 }  // namespace kiln::brand

@@ -9,7 +9,6 @@
 
 namespace kiln::brand::param {
 
-inline constexpr const char* kFont = "Font";
 inline constexpr const char* kLogo = "Logo";
 inline constexpr const char* kLogoPlace = "Logo_Place";
 inline constexpr const char* kLogoSize = "Logo_Size";
@@ -37,14 +36,13 @@ inline constexpr const char* kLogoPlaceLabels[] = {
     "Off", "With Text", "Top Left", "Top Right", "Bottom Left", "Bottom Right", "Center"};
 
 // Positions in kTable.
-enum class Id { Font, Logo, LogoPlace, LogoSize, LogoX, LogoY, LogoOpacity, Count };
+enum class Id { Logo, LogoPlace, LogoSize, LogoX, LogoY, LogoOpacity, Count };
 
-// "Font" is declared only when the effect asks for it and has none of its
-// own; its entries are the font catalogue's and its default entry, like the
-// default of "Logo_Place", is the effect's choice at registration. The
-// defaults given here are the readings when the parameter is absent.
+// The default of "Logo_Place" is the effect's choice at registration. The
+// defaults given here are the readings when a parameter is absent. (A
+// "Font" option, fonts/font_param.h, is added before them when the effect
+// asks for one and has none of its own.)
 inline constexpr ffglqs::ParamRow kTable[] = {
-    ffglqs::OptionRow(kFont, {}, 0),
     ffglqs::FileRow(kLogo, kLogoExtensions, kLogoGroup),
     ffglqs::OptionRow(kLogoPlace, kLogoPlaceLabels, kPlaceOff, kLogoGroup),
     ffglqs::RangeRow(kLogoSize, 1.0f, 0.1f, 4.0f, kLogoGroup),

@@ -11,6 +11,7 @@
 #include "ffgl/clock.h"
 #include "ffgl/plugin_log.h"
 #include "fonts/font_catalogue.h"
+#include "fonts/font_param.h"
 #include "framework/main_pass_units.h"
 #include "text/font_face.h"
 #include "wordpulse/lyric_shader.h"
@@ -22,14 +23,9 @@ namespace kiln::wordpulse {
 
 WordPulse::WordPulse() {
   for (const ffglqs::ParamRow& row : param::kTable) {
-    if (&row != &param::row(param::Id::Font)) {
-      AddParam(ffglqs::MakeParam(row));
-      continue;
-    }
-    std::vector<std::string> fontLabels = brand::fontOptionLabels();
-    const int fontDefault = std::min(static_cast<int>(row.defaultValue),
-                                     std::max(static_cast<int>(fontLabels.size()) - 1, 0));
-    AddParam(ffglqs::MakeOption(row, std::move(fontLabels), fontDefault));
+    AddParam(&row == &param::row(param::Id::Font)
+                 ? fonts::makeFontOption(row, static_cast<int>(row.defaultValue))
+                 : ffglqs::MakeParam(row));
   }
   paramAt_ = FindParamIndices(param::kTable);
 

@@ -6,12 +6,12 @@
 #include <iterator>
 
 #include "ffgl/param_table.h"
+#include "fonts/font_param.h"
 #include "wordpulse/word_layout.h"
 
 namespace kiln::wordpulse::param {
 
 inline constexpr const char* kText = "Text";
-inline constexpr const char* kFont = "Font";
 inline constexpr const char* kBeatsPerWord = "Beats_Per_Word";
 inline constexpr const char* kSize = "Size";
 inline constexpr const char* kWeight = "Weight";
@@ -45,12 +45,11 @@ enum class Id {
   Count
 };
 
-// "Font" takes its entries from the font catalogue and starts at the first
-// font carried inside the plugin (entry 1), or at the last entry of a
-// shorter list.
+// "Font" starts at the first font carried inside the plugin (entry 1), or at
+// the last entry of a shorter list.
 inline constexpr ffglqs::ParamRow kTable[] = {
     ffglqs::TextRow(kText, kDefaultLyric),
-    ffglqs::OptionRow(kFont, {}, 1),
+    fonts::fontRow(1),
     ffglqs::RangeRow(kBeatsPerWord, 2.0f, 1.0f, 8.0f),
     ffglqs::RangeRow(kSize, 1.0f, 0.3f, 1.6f),
     ffglqs::RangeRow(kWeight, 1.0f, 0.0f, 1.0f),

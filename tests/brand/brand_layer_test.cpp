@@ -7,6 +7,7 @@
 
 #include "brand/brand_lines.h"
 #include "fonts/font_catalogue.h"
+#include "fonts/font_param.h"
 #include "test_branded.h"
 
 namespace kiln::brand::testing {
@@ -42,10 +43,10 @@ TEST(BrandLines, FitAndFontDefault) {
   fitBrandLines(lines, -1);
   EXPECT_TRUE(lines.empty());
 
-  EXPECT_EQ(brandFontDefault(999, 12), 11);
-  EXPECT_EQ(brandFontDefault(-1, 12), 0);
-  EXPECT_EQ(brandFontDefault(3, 12), 3);
-  EXPECT_EQ(brandFontDefault(3, 0), 0);
+  EXPECT_EQ(kiln::fonts::fontDefaultEntry(999, 12), 11);
+  EXPECT_EQ(kiln::fonts::fontDefaultEntry(-1, 12), 0);
+  EXPECT_EQ(kiln::fonts::fontDefaultEntry(3, 12), 3);
+  EXPECT_EQ(kiln::fonts::fontDefaultEntry(3, 0), 0);
 }
 
 std::vector<std::string> namesOf(const TestBranded& fx) {
@@ -73,8 +74,8 @@ TEST(BrandLayer, LogoOnlyRegistration) {
   EXPECT_EQ(params[1]->GetElements().size(), 7u);
   EXPECT_EQ(params[1]->GetElements()[6].name, "Center");
   EXPECT_EQ(fx.GetParam(std::string("Font")), nullptr);
-  // No text parameter: the layer's own lines are one empty line.
-  EXPECT_EQ(fx.lines(), Lines{""});
+  // No text parameter: no lines.
+  EXPECT_EQ(fx.lines(), Lines{});
 
   // The brand section sits in the shader, after the common library, and the
   // wrapper's brandScreen switch is on.

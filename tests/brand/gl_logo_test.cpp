@@ -263,6 +263,37 @@ void main()
 }
 )glsl";
 
+// An effect without a brand text (the lyric effect) has no lines: no strip
+// is made and the clock is not read, frame after frame; a text makes both.
+TEST_F(GlBindBrand, NoLinesMakeNoStripAndReadNoClock) {
+  int clockReads = 0;
+  const auto countReads = [&clockReads](std::tm&) { return ++clockReads, false; };
+  for (const char* textParam : {"", "Brand_Text"}) {
+    SCOPED_TRACE(textParam);
+    BrandedOptions o;
+    o.source = kUsesEveryBrandUniform;
+    o.textParamName = textParam;
+    o.withFont = true;
+    auto fx = layer({}, o);
+    fx->brandSources_.localNow = countReads;
+    if (*textParam != '\0') fx->setText(textParam, "{TIME}");
+    clockReads = 0;
+    compile(*fx);
+    program.Use();
+    for (int frame = 0; frame < 3; ++frame) {
+      fx->bindBrand(program.GetGLID());
+      fx->unbindBrand();
+    }
+    const bool lines = *textParam != '\0';
+    EXPECT_EQ(integer("brandLines"), lines ? 1 : 0);
+    EXPECT_EQ(fx->brandTextTexture_.texture() != 0, lines);
+    EXPECT_EQ(clockReads, lines ? 3 : 0);
+    glUseProgram(0);
+    fx->Clean();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+}
+
 TEST_F(GlBindBrand, LinesTokensAndLogoUniforms) {
   BrandedOptions o;
   o.source = kUsesEveryBrandUniform;

@@ -87,8 +87,7 @@ TEST(GlParameterTable, HostIsOfferedTheLayersTables) {
   for (const ParamRow& row : wp::kTable) offered.push_back({&row, true});
   // The effect declares its own "Font"; the brand layer adds none.
   for (const ParamRow& row : br::kTable)
-    if (&row != &br::row(br::Id::Font))
-      offered.push_back({&row, &row != &br::row(br::Id::LogoPlace)});
+    offered.push_back({&row, &row != &br::row(br::Id::LogoPlace)});
   for (const ParamRow& row : fw::kTable) offered.push_back({&row, true});
   for (const ParamRow& row : wp::kCueTable) offered.push_back({&row, true});
   for (const ParamRow& row : wp::kLetterCaseTable) offered.push_back({&row, true});
