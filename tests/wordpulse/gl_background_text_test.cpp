@@ -11,9 +11,8 @@
 #include <mutex>
 #include <string>
 
-#include "host/core/gl_context.h"
 #include "host/media/image_io.h"
-#include "host_rig.h"
+#include "in_process_fixture.h"
 #include "text/background_jobs.h"
 #include "text/text_strip.h"
 #include "word_pulse_probe.h"
@@ -79,17 +78,12 @@ std::unique_ptr<WordPulseProbe> lyricOnly() {
   return fx;
 }
 
-class GlBackgroundText : public ::testing::Test {
+class GlBackgroundText : public InProcessTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    context = host::GLContext::create(&error);
-    ASSERT_NE(context, nullptr) << error;
-    ASSERT_TRUE(rig.open(kWidth, kHeight));
-  }
+  GlBackgroundText() : InProcessTest(kViewport) {}
   void TearDown() override {
     text::waitForBackgroundJobs();
-    rig.release();
+    InProcessTest::TearDown();
   }
 
   Image frame(WordPulseProbe& fx, const std::string& text, float font) {
@@ -108,9 +102,6 @@ class GlBackgroundText : public ::testing::Test {
   }
 
   static bool same(const Image& a, const Image& b) { return a.rgba == b.rgba; }
-
-  std::unique_ptr<host::GLContext> context;
-  kiln::testing::HostRig rig;
 };
 
 TEST_F(GlBackgroundText, OldLyricStaysUntilTheRowsAreReadyThenSwitchesInOneFrame) {

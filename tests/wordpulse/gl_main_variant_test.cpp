@@ -10,10 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/core/gl_context.h"
 #include "host/media/image_io.h"
 #include "host/media/performer.h"
-#include "host_rig.h"
+#include "in_process_fixture.h"
 #include "word_pulse_probe.h"
 
 namespace kiln::wordpulse::testing {
@@ -25,13 +24,11 @@ constexpr int kWidth = 160;
 constexpr int kHeight = 90;
 constexpr FFGLViewportStruct kViewport{0, 0, kWidth, kHeight};
 
-class GlMainVariant : public ::testing::Test {
+class GlMainVariant : public InProcessTest {
  protected:
+  GlMainVariant() : InProcessTest(kViewport) {}
   void SetUp() override {
-    std::string error;
-    context = host::GLContext::create(&error);
-    ASSERT_NE(context, nullptr) << error;
-    ASSERT_TRUE(rig.open(kWidth, kHeight));
+    InProcessTest::SetUp();
     for (WordPulseProbe* fx : {&lean, &whole}) {
       ASSERT_EQ(fx->InitGL(&kViewport), FF_SUCCESS);
       fx->set("Font", 0.0f);  // the pixel font: no font files
@@ -40,7 +37,7 @@ class GlMainVariant : public ::testing::Test {
   void TearDown() override {
     lean.DeInitGL();
     whole.DeInitGL();
-    rig.release();
+    InProcessTest::TearDown();
   }
 
   void set(const char* name, float value) {
@@ -67,8 +64,6 @@ class GlMainVariant : public ::testing::Test {
     EXPECT_GT(lit, 0u) << label;  // the frame shows something
   }
 
-  std::unique_ptr<host::GLContext> context;
-  kiln::testing::HostRig rig;
   WordPulseProbe lean;
   WordPulseProbe whole{WordPulseProbe::Program::Whole};
 };

@@ -16,11 +16,10 @@
 #include "font_fixtures.h"
 #include "fonts/embedded_fonts.h"
 #include "fonts/font_catalogue.h"
-#include "host/core/gl_context.h"
 #include "host/core/gl_surfaces.h"
 #include "host/core/plugin_host.h"
 #include "host/media/image_io.h"
-#include "host_rig.h"
+#include "in_process_fixture.h"
 #include "plugin_suite.h"
 #include "real_font_reference.h"
 #include "word_pulse_probe.h"
@@ -399,20 +398,18 @@ TEST_F(GlLogoFrames, ScreenLogoPlacesAndSamplesLevelThree) {
 }
 
 // An in-process instance, for the word strip's bookkeeping.
-class GlWordStrip : public ::testing::Test {
+class GlWordStrip : public InProcessTest {
  protected:
+  GlWordStrip() : InProcessTest(kViewport) {}
   void SetUp() override {
     ASSERT_TRUE(kHomeReady);
-    std::string error;
-    context = host::GLContext::create(&error);
-    ASSERT_NE(context, nullptr) << error;
+    InProcessTest::SetUp();
     ASSERT_EQ(fx.InitGL(&kViewport), FF_SUCCESS);
-    ASSERT_TRUE(rig.open(kWidth, kHeight));
     fx.set("Logo_Place", 0.0f);
   }
   void TearDown() override {
     fx.DeInitGL();
-    rig.release();
+    InProcessTest::TearDown();
   }
   void frame(const std::string& text, float font) { frame(fx, text, font); }
   void frame(WordPulseProbe& which, const std::string& text, float font) {
@@ -423,9 +420,7 @@ class GlWordStrip : public ::testing::Test {
   uint64_t uploads() const { return fx.wordStripView().rowUploads(); }
 
   static constexpr FFGLViewportStruct kViewport{0, 0, kWidth, kHeight};
-  std::unique_ptr<host::GLContext> context;
   WordPulseProbe fx;
-  kiln::testing::HostRig rig;
 };
 
 TEST_F(GlWordStrip, RowsRenderOnlyWhenAWordOrTheFontChanges) {
