@@ -7,25 +7,17 @@
 #include <vector>
 
 #include "debris_rig.h"
-#include "ffgl/program.h"
-#include "framework/target_pool.h"
-#include "host/core/gl_surfaces.h"
 #include "host/core/image.h"
+#include "pipeline_fixture.h"
 #include "test_effect.h"
 
 namespace kiln::debris::testing {
 namespace {
 
-constexpr int kW = 64;
-constexpr int kH = 48;
-const FFGLViewportStruct kViewport = {0, 0, kW, kH};
+constexpr int kW = kiln::testing::kPipelineWidth;
+constexpr int kH = kiln::testing::kPipelineHeight;
 constexpr float kNone = 0.0f;
 constexpr float kFragment = 2.0f;
-
-class DebrisEffect : public kiln::testing::TestEffect {
- public:
-  void set(const char* name, float value) { GetParam(std::string(name))->SetFloat(value); }
-};
 
 // A piece drifting right at mid height in the transparent quarter of the
 // input, clear of the body, the floor and the walls.
@@ -39,47 +31,13 @@ Piece drifting() {
   return p;
 }
 
-class GlDebrisPipeline : public kiln::testing::GlTest {
+// Each frame a sixtieth of a second after the last.
+class GlDebrisPipeline : public kiln::testing::PipelineFixture<kiln::testing::TestEffect> {
  protected:
-  void SetUp() override {
-    GlTest::SetUp();
-    programsBefore = ffglex::ProgramCacheSize();
-    poolBefore = framework::pooledTargetCount();
-    ASSERT_EQ(fx.InitGL(&kViewport), FF_SUCCESS);
-    // Opaque grey except for a transparent left quarter.
-    for (int y = 0; y < kH; ++y)
-      for (int x = kW / 4; x < kW; ++x) {
-        uint8_t* p = picture.pixel(x, y);
-        p[0] = p[1] = p[2] = 128;
-        p[3] = 255;
-      }
-    ASSERT_TRUE(input.upload(picture));
-    ASSERT_TRUE(output.ensure(kW, kH));
-    texture = input.ffgl();
-  }
-  void TearDown() override {
-    fx.DeInitGL();
-    input.release();
-    output.release();
-  }
-
-  FFResult frame() {
-    fx.SetTime(time += 1.0 / 60.0);
-    output.bind();
-    output.clear();
-    FFGLTextureStruct* inputs[] = {&texture};
-    ProcessOpenGLStruct record{1, inputs, output.id()};
-    return fx.ProcessOpenGL(&record);
-  }
+  FFResult frame() { return rig.frame(fx, time += 1.0 / 60.0); }
   std::vector<Piece> pieces() const { return readState(fx.debrisStage().targets()); }
 
-  size_t programsBefore = 0, poolBefore = 0;
   double time = 5.0;
-  DebrisEffect fx;
-  host::Image picture{kW, kH};
-  host::InputTexture input;
-  host::HostFramebuffer output;
-  FFGLTextureStruct texture{};
 };
 
 TEST_F(GlDebrisPipeline, TheEffectIsDrawnIntoTheDebrisSourceAndCompositedIntoTheFrame) {
@@ -99,7 +57,7 @@ TEST_F(GlDebrisPipeline, TheEffectIsDrawnIntoTheDebrisSourceAndCompositedIntoThe
     EXPECT_EQ(fx.debrisSourceTarget().width(), c.sourceWidth) << c.what;
     EXPECT_TRUE(fx.scaledOutputTarget().isEmpty()) << c.what << ": no blit with debris";
     // A still picture breaks nothing off: the frame is the effect's picture.
-    const host::Image result = output.read();
+    const host::Image result = rig.read();
     for (auto [x, y] : {std::pair{4, 20}, {20, 10}, {40, 30}, {60, 45}})
       for (int ch = 0; ch < 4; ++ch)
         EXPECT_NEAR(result.pixel(x, y)[ch], picture.pixel(x, y)[ch], c.tolerance)

@@ -14,7 +14,7 @@
 #include "gl_faults.h"
 #include "gl_support.h"
 #include "host/core/plugin_host.h"
-#include "pipeline_rig.h"
+#include "host_rig.h"
 #include "test_effect.h"
 
 namespace kiln::fields::testing {
@@ -52,7 +52,6 @@ class GlBadInput : public kiln::testing::GlTest {
       }
     return p;
   }
-  void set(const char* name, float value) { fx.GetParam(std::string(name))->SetFloat(value); }
   // Whether the last frame shows the input (within the upscale's rounding).
   bool showsTheInput(int tolerance) const {
     const host::Image out = rig.read(), in = picture();
@@ -65,7 +64,7 @@ class GlBadInput : public kiln::testing::GlTest {
     return true;
   }
 
-  PipelineRig rig;
+  kiln::testing::HostRig rig;
   TestEffect fx;
   std::optional<GlFaults> faults;
 };
@@ -107,11 +106,11 @@ TEST_F(GlBadInput, MissingOptionalTargetsSkipTheirStageForOneFrame) {
        [](const TestEffect& e) { return e.inputStabiliser().revealTexture() != 0; }, 1},
   };
   // Start with every optional stage off: full frame, no motion, full size.
-  set("Scope", 0.0f);
-  set("Render_Scale", 1.0f);
+  fx.set("Scope", 0.0f);
+  fx.set("Render_Scale", 1.0f);
   ASSERT_EQ(rig.frame(fx), FF_SUCCESS);
   for (const Case& c : cases) {
-    set(c.param, c.value);
+    fx.set(c.param, c.value);
     faults->refuseFramebuffers(true);
     ASSERT_EQ(rig.frame(fx), FF_SUCCESS) << c.what;
     EXPECT_FALSE(c.present(fx)) << c.what;
@@ -120,7 +119,7 @@ TEST_F(GlBadInput, MissingOptionalTargetsSkipTheirStageForOneFrame) {
     ASSERT_EQ(rig.frame(fx), FF_SUCCESS) << c.what;
     EXPECT_TRUE(c.present(fx)) << c.what << " on the next frame";
     EXPECT_TRUE(showsTheInput(c.tolerance)) << c.what;
-    set(c.param, c.off);
+    fx.set(c.param, c.off);
   }
 }
 
@@ -144,7 +143,7 @@ TEST_F(GlBadInput, FailedOptionalProgramsStayOffUntilTeardown) {
        [](const TestEffect& e) { return e.inputStabiliser().revealFailed(); }, 0.0f, 1},
   };
   for (const Case& c : cases) {
-    set(c.param, c.value);
+    fx.set(c.param, c.value);
     faults->breakShadersContaining(c.marker);
     kiln::log::Scope fresh(std::make_shared<kiln::log::Channel>());  // says each cause anew
     ::testing::internal::CaptureStderr();
@@ -166,7 +165,7 @@ TEST_F(GlBadInput, FailedOptionalProgramsStayOffUntilTeardown) {
     ASSERT_EQ(rig.frame(fx), FF_SUCCESS) << c.what;
     EXPECT_TRUE(c.on(fx)) << c.what;
     EXPECT_TRUE(showsTheInput(c.tolerance)) << c.what;
-    set(c.param, c.off);
+    fx.set(c.param, c.off);
   }
 }
 

@@ -15,12 +15,14 @@
 
 #include "gl_support.h"
 #include "gpu/pass_support.h"
-#include "pipeline_rig.h"
+#include "host_rig.h"
 #include "test_effect.h"
 
 namespace kiln::fields::testing {
 namespace {
 
+using kiln::testing::discPicture;
+using kiln::testing::paint;
 using kiln::testing::readTexels;
 using kiln::testing::TestEffect;
 using kiln::testing::TestEffectOptions;
@@ -33,7 +35,6 @@ using kiln::testing::Texel;
 class FieldProbe : public TestEffect {
  public:
   explicit FieldProbe(const TestEffectOptions& o) : TestEffect(o) {}
-  void set(const char* name, float value) { GetParam(std::string(name))->SetFloat(value); }
   GLuint program() const { return shader_.GetGLID(); }
 
   std::vector<std::string> calls;
@@ -75,7 +76,7 @@ class GlMainPass : public kiln::testing::GlTest {
     return textures.back();
   }
 
-  PipelineRig rig;
+  kiln::testing::HostRig rig;
   std::vector<GLuint> textures;
 };
 
@@ -216,8 +217,7 @@ TEST_F(GlMainPass, HooksRunOncePerFrameInOrder) {
     EXPECT_EQ(fx.calls, expected) << "after frame " << frame;
   }
   // A frame without input calls none of them.
-  ProcessOpenGLStruct empty{0, nullptr, rig.output.id()};
-  EXPECT_EQ(fx.ProcessOpenGL(&empty), FF_FAIL);
+  EXPECT_EQ(rig.frameWithInputs(fx, 0, nullptr), FF_FAIL);
   EXPECT_EQ(fx.calls.size(), 3 * one.size());
   fx.DeInitGL();
 }

@@ -8,12 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "ffgl/program.h"
 #include "fields/frame_rules.h"
-#include "framework/target_pool.h"
 #include "gl_support.h"
-#include "host/core/gl_surfaces.h"
 #include "host/core/image.h"
+#include "pipeline_fixture.h"
 #include "test_effect.h"
 
 namespace kiln::fields::testing {
@@ -24,9 +22,8 @@ using kiln::testing::TestEffect;
 using kiln::testing::TestEffectOptions;
 using kiln::testing::Texel;
 
-constexpr int kW = 64;
-constexpr int kH = 48;
-const FFGLViewportStruct kViewport = {0, 0, kW, kH};
+constexpr int kW = kiln::testing::kPipelineWidth;
+constexpr int kH = kiln::testing::kPipelineHeight;
 
 // Position over the picture in r and g, the resolution the main pass was
 // given in b, all under the input's alpha; alpha also keeps `beatClock` in
@@ -43,7 +40,6 @@ const char* const kProbeSource =
 class ProbeEffect : public TestEffect {
  public:
   ProbeEffect() : TestEffect(options()) {}
-  void set(const char* name, float value) { GetParam(std::string(name))->SetFloat(value); }
 
   int fieldsReadyCalls = 0;
   bool fieldsReadySawHostViewport = false;
@@ -71,49 +67,7 @@ class ProbeEffect : public TestEffect {
   }
 };
 
-class GlPipeline : public kiln::testing::GlTest {
- protected:
-  void SetUp() override {
-    GlTest::SetUp();
-    programsBefore = ffglex::ProgramCacheSize();
-    poolBefore = framework::pooledTargetCount();
-    ASSERT_EQ(fx.InitGL(&kViewport), FF_SUCCESS);
-    // Opaque except for a transparent left quarter.
-    host::Image picture(kW, kH);
-    for (int y = 0; y < kH; ++y)
-      for (int x = kW / 4; x < kW; ++x) {
-        uint8_t* p = picture.pixel(x, y);
-        p[0] = p[1] = p[2] = 128;
-        p[3] = 255;
-      }
-    ASSERT_TRUE(input.upload(picture));
-    ASSERT_TRUE(output.ensure(kW, kH));
-    texture = input.ffgl();
-  }
-  void TearDown() override {
-    fx.DeInitGL();
-    input.release();
-    output.release();
-  }
-
-  FFResult frame() {
-    output.bind();
-    output.clear();
-    FFGLTextureStruct* inputs[] = {&texture};
-    ProcessOpenGLStruct record{1, inputs, output.id()};
-    return fx.ProcessOpenGL(&record);
-  }
-  std::vector<Texel> maskTexels() const {
-    const ffglex::FFGLFBO& t = fx.maskFieldPass().latest();
-    return readTexels(t.GetGLID(), t.GetWidth(), t.GetHeight());
-  }
-
-  size_t programsBefore = 0, poolBefore = 0;
-  ProbeEffect fx;
-  host::InputTexture input;
-  host::HostFramebuffer output;
-  FFGLTextureStruct texture{};
-};
+class GlPipeline : public kiln::testing::PipelineFixture<ProbeEffect> {};
 
 TEST_F(GlPipeline, MainPassDrawsDirectlyAtFullAndThroughTheScaledTargetAt50) {
   struct Case {
@@ -126,7 +80,7 @@ TEST_F(GlPipeline, MainPassDrawsDirectlyAtFullAndThroughTheScaledTargetAt50) {
     fx.set("Render_Scale", c.entry);
     ASSERT_EQ(frame(), FF_SUCCESS) << c.what;
     EXPECT_EQ(fx.scaledOutputTarget().width(), c.entry == 3.0f ? kW / 2 : 0) << c.what;
-    const host::Image result = output.read();  // rows top first
+    const host::Image result = rig.read();  // rows top first
     for (auto [x, row] : {std::pair{20, 10}, {33, 24}, {50, 40}, {62, 1}}) {
       const int glY = kH - 1 - row;
       const uint8_t* px = result.pixel(x, row);
@@ -177,8 +131,8 @@ TEST_F(GlPipeline, RevealHistoryStartsAtZeroAndStaysThereForAStillPicture) {
   for (const Texel& t : readTexels(reveal.GetGLID(), reveal.GetWidth(), reveal.GetHeight()))
     ASSERT_EQ(t[0], 0.0f);
   // With "Motion" 1 and no movement the output is the plain input.
-  const host::Image picture = output.read();
-  const uint8_t* px = picture.pixel(40, 20);
+  const host::Image shown = rig.read();
+  const uint8_t* px = shown.pixel(40, 20);
   EXPECT_NEAR(px[0], 128, 1);
   EXPECT_NEAR(px[2], 128, 1);
 }
@@ -212,11 +166,9 @@ TEST_F(GlPipeline, FrameWithoutInputFailsAndLeavesTheFieldsAlone) {
   FFGLTextureStruct empty{kW, kH, kW, kH, 0};
   FFGLTextureStruct* emptySlot[] = {&empty};
   FFGLTextureStruct* nullSlot[] = {nullptr};
-  for (ProcessOpenGLStruct record :
-       {ProcessOpenGLStruct{0, nullptr, output.id()}, ProcessOpenGLStruct{1, nullSlot, output.id()},
-        ProcessOpenGLStruct{1, emptySlot, output.id()}}) {
-    EXPECT_EQ(fx.ProcessOpenGL(&record), FF_FAIL);
-  }
+  EXPECT_EQ(rig.frameWithInputs(fx, 0, nullptr), FF_FAIL);
+  EXPECT_EQ(rig.frameWithInputs(fx, 1, nullSlot), FF_FAIL);
+  EXPECT_EQ(rig.frameWithInputs(fx, 1, emptySlot), FF_FAIL);
   EXPECT_TRUE(history() == before);
   EXPECT_EQ(counters(), warmUps);
   EXPECT_EQ(fx.frameStepSeconds(), step);

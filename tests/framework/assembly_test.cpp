@@ -64,6 +64,20 @@ const SharedLibrary kTestLibrary{"\n// common\nfloat c0(float x) { return sqrt(x
                                  "\n// brand\nfloat b0(float x) { return pow(x, 2.0); }"};
 const char* const kTestEffect = "\nvoid main() { fragColor = vec4(smoothstep(0.0, 1.0, i_uv.x)); }";
 
+// The code without its whole-line comments (the framework files' own
+// comments, which say nothing to the compiler).
+std::string withoutCommentLines(const std::string& code) {
+  std::string out;
+  size_t begin = 0;
+  while (begin < code.size()) {
+    size_t end = code.find('\n', begin);
+    end = end == std::string::npos ? code.size() : end + 1;
+    if (code.compare(begin, 2, "//") != 0) out.append(code, begin, end - begin);
+    begin = end;
+  }
+  return out;
+}
+
 TEST(EffectAssembly, SwitchLinesCarryTheFlags) {
   for (int bits = 0; bits < 16; ++bits) {
     EffectSwitches s;
@@ -75,7 +89,7 @@ TEST(EffectAssembly, SwitchLinesCarryTheFlags) {
         std::string("#define FX_GENERIC_INERTIA ") + (s.genericInertia ? "1" : "0") +
         "\n#define FX_MAKE_3D " + (s.make3D ? "1" : "0") + "\n#define FX_MOTION_REVEAL " +
         (s.motionReveal ? "1" : "0") + "\n#define FX_BRAND " + (s.brand ? "1" : "0") + "\n";
-    std::string code = assembleEffectCode(kTestEffect, s, kTestLibrary);
+    std::string code = withoutCommentLines(assembleEffectCode(kTestEffect, s, kTestLibrary));
     EXPECT_EQ(code.substr(0, expected.size()), expected) << "switch bits " << bits;
   }
 }
@@ -83,11 +97,11 @@ TEST(EffectAssembly, SwitchLinesCarryTheFlags) {
 TEST(EffectAssembly, LayoutAndRewriteScope) {
   std::string code = assembleEffectCode(kTestEffect, EffectSwitches{}, kTestLibrary);
 
-  // Declarations follow the last switch value directly.
-  EXPECT_NE(
-      code.find("#define FX_BRAND 0\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n"
+  // Declarations follow the last switch value directly (comment lines aside).
+  EXPECT_NE(withoutCommentLines(code).find(
+                "#define FX_BRAND 0\nvec2 fxUV;\nvec2 fxUV0;\nuniform sampler2D revealField;\n"
                 "uniform sampler2D inertiaField;\n"),
-      std::string::npos);
+            std::string::npos);
 
   // Order: safe math, common, brand, effect, wrapper.
   size_t safeMath = code.find("float fxPow(float x, float y)");

@@ -9,8 +9,8 @@
 #include "ffgl/plugin.h"
 #include "ffgl/plugin_log.h"
 #include "gl_support.h"
-#include "host/core/gl_surfaces.h"
 #include "host/core/image.h"
+#include "host_rig.h"
 #include "test_effect.h"
 
 namespace kiln::framework::testing {
@@ -102,18 +102,10 @@ TEST_F(GlEffectFrame, DrawsEffectOverVisibleInput) {
       p[2] = 200;
       p[3] = 255;
     }
-  kiln::host::InputTexture input;
-  ASSERT_TRUE(input.upload(picture, 8, 8));  // visible 4 x 4 inside an 8 x 8 texture
-  kiln::host::HostFramebuffer output;
-  ASSERT_TRUE(output.ensure(4, 4));
-  output.bind();
-  output.clear();
-
-  FFGLTextureStruct texture = input.ffgl();
-  FFGLTextureStruct* inputs[] = {&texture};
-  ProcessOpenGLStruct frame{1, inputs, output.id()};
-  EXPECT_EQ(fx.ProcessOpenGL(&frame), FF_SUCCESS);
-  kiln::host::Image result = output.read();
+  kiln::testing::HostRig rig;
+  ASSERT_TRUE(rig.open(4, 4, picture, 8, 8));  // visible 4 x 4 inside an 8 x 8 texture
+  EXPECT_EQ(rig.frame(fx), FF_SUCCESS);
+  kiln::host::Image result = rig.read();
 
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) {
@@ -125,12 +117,10 @@ TEST_F(GlEffectFrame, DrawsEffectOverVisibleInput) {
       EXPECT_EQ(out[3], 255) << x << "," << y;
     }
 
-  ProcessOpenGLStruct empty{0, nullptr, output.id()};
-  EXPECT_EQ(fx.ProcessOpenGL(&empty), FF_FAIL);
+  EXPECT_EQ(rig.frameWithInputs(fx, 0, nullptr), FF_FAIL);
 
   fx.DeInitGL();
-  input.release();
-  output.release();
+  rig.release();
 }
 
 // Records the framework hooks of the main pass.
@@ -156,16 +146,9 @@ TEST_F(GlEffectFrame, HooksRunAroundTheDrawInOrder) {
   for (bool branded : {false, true}) {
     HookRecorder fx(optionsFor(false, false, false, branded));
     ASSERT_EQ(fx.InitGL(&kViewport), FF_SUCCESS);
-    kiln::host::Image picture(4, 4);
-    kiln::host::InputTexture input;
-    ASSERT_TRUE(input.upload(picture));
-    kiln::host::HostFramebuffer output;
-    ASSERT_TRUE(output.ensure(4, 4));
-    output.bind();
-    FFGLTextureStruct texture = input.ffgl();
-    FFGLTextureStruct* inputs[] = {&texture};
-    ProcessOpenGLStruct frame{1, inputs, output.id()};
-    EXPECT_EQ(fx.ProcessOpenGL(&frame), FF_SUCCESS);
+    kiln::testing::HostRig rig;
+    ASSERT_TRUE(rig.open(4, 4));
+    EXPECT_EQ(rig.frame(fx), FF_SUCCESS);
     if (branded) {
       EXPECT_EQ(fx.calls,
                 (std::vector<std::string>{"bindBrand", "beforeDraw", "afterDraw", "unbindBrand"}));
@@ -176,8 +159,7 @@ TEST_F(GlEffectFrame, HooksRunAroundTheDrawInOrder) {
       EXPECT_EQ(fx.calls, (std::vector<std::string>{"beforeDraw", "afterDraw"}));
     }
     fx.DeInitGL();
-    input.release();
-    output.release();
+    rig.release();
   }
 }
 

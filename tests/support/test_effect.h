@@ -33,6 +33,8 @@ class TestEffect : public kiln::framework::FXBase {
     }
     registerEffect(o.source, o.make3D, o.debrisPreset, o.defaultMask);
   }
+  // Sets a float parameter by name, as the host's value would.
+  void set(const char* name, float value) { GetParam(std::string(name))->SetFloat(value); }
 };
 
 }  // namespace kiln::testing

@@ -11,12 +11,11 @@
 #include <mutex>
 #include <string>
 
-#include "host/core/gl_context.h"
-#include "host/core/gl_surfaces.h"
 #include "host/media/image_io.h"
+#include "in_process_fixture.h"
 #include "text/background_jobs.h"
 #include "text/text_strip.h"
-#include "wordpulse/word_pulse.h"
+#include "word_pulse_probe.h"
 
 namespace kiln::wordpulse::testing {
 namespace {
@@ -67,59 +66,42 @@ class Latch {
   int entered_ = 0;
 };
 
-class Probe : public WordPulse {
- public:
-  Probe() {
-    EXPECT_EQ(InitGL(&kViewport), FF_SUCCESS);
-    GetParam(std::string("Logo_Place"))->SetFloat(0.0f);
-    GetParam(std::string("Inertia"))->SetFloat(0.0f);
-    GetParam(std::string("Edge_Smooth"))->SetFloat(0.0f);
-    GetParam(std::string("Punch"))->SetFloat(0.0f);
-  }
-};
+// An initialised instance without the logo, the inertia shift, edge
+// smoothing and the punch, so the frame is the lyric over the input.
+std::unique_ptr<WordPulseProbe> lyricOnly() {
+  auto fx = std::make_unique<WordPulseProbe>();
+  EXPECT_EQ(fx->InitGL(&kViewport), FF_SUCCESS);
+  fx->set("Logo_Place", 0.0f);
+  fx->set("Inertia", 0.0f);
+  fx->set("Edge_Smooth", 0.0f);
+  fx->set("Punch", 0.0f);
+  return fx;
+}
 
-class GlBackgroundText : public ::testing::Test {
+class GlBackgroundText : public InProcessTest {
  protected:
-  void SetUp() override {
-    std::string error;
-    context = host::GLContext::create(&error);
-    ASSERT_NE(context, nullptr) << error;
-    ASSERT_TRUE(input.upload(Image(kWidth, kHeight)));
-    ASSERT_TRUE(output.ensure(kWidth, kHeight));
-  }
+  GlBackgroundText() : InProcessTest(kViewport) {}
   void TearDown() override {
     text::waitForBackgroundJobs();
-    input.release();
-    output.release();
+    InProcessTest::TearDown();
   }
 
-  Image frame(Probe& fx, const std::string& text, float font) {
-    fx.GetParam(std::string("Text"))->SetText(text.c_str());
-    fx.GetParam(std::string("Font"))->SetFloat(font);
-    fx.SetTime(1.0);
-    fx.SetBeatInfo(120, 0.1f);
-    output.bind();
-    output.clear();
-    FFGLTextureStruct texture = input.ffgl();
-    FFGLTextureStruct* inputs[] = {&texture};
-    ProcessOpenGLStruct f{1, inputs, output.id()};
-    EXPECT_EQ(fx.ProcessOpenGL(&f), FF_SUCCESS);
-    return output.read();
+  Image frame(WordPulseProbe& fx, const std::string& text, float font) {
+    fx.setText("Text", text);
+    fx.set("Font", font);
+    EXPECT_EQ(rig.frame(fx, 1.0, 120, 0.1f), FF_SUCCESS);
+    return rig.read();
   }
 
   // The first frame of a fresh instance: drawn on the render thread at once.
   Image reference(const std::string& text, float font) {
-    Probe fresh;
-    Image out = frame(fresh, text, font);
-    fresh.DeInitGL();
+    const auto fresh = lyricOnly();
+    Image out = frame(*fresh, text, font);
+    fresh->DeInitGL();
     return out;
   }
 
   static bool same(const Image& a, const Image& b) { return a.rgba == b.rgba; }
-
-  std::unique_ptr<host::GLContext> context;
-  host::InputTexture input;
-  host::HostFramebuffer output;
 };
 
 TEST_F(GlBackgroundText, OldLyricStaysUntilTheRowsAreReadyThenSwitchesInOneFrame) {
@@ -138,13 +120,13 @@ TEST_F(GlBackgroundText, OldLyricStaysUntilTheRowsAreReadyThenSwitchesInOneFrame
     const Image after = reference(c.toText, c.toFont);
     ASSERT_FALSE(same(before, after));
 
-    Probe fx;
-    ASSERT_TRUE(same(frame(fx, c.fromText, c.fromFont), before));
+    const auto fx = lyricOnly();
+    ASSERT_TRUE(same(frame(*fx, c.fromText, c.fromFont), before));
     const bool needsRows = c.toFont != 0;
     {
       Latch latch;
       for (int i = 0; i < 3; ++i) {
-        const Image out = frame(fx, c.toText, c.toFont);
+        const Image out = frame(*fx, c.toText, c.toFont);
         if (!needsRows) {
           EXPECT_TRUE(same(out, after)) << "frame " << i;
           continue;
@@ -155,10 +137,10 @@ TEST_F(GlBackgroundText, OldLyricStaysUntilTheRowsAreReadyThenSwitchesInOneFrame
       }
       latch.open();
       text::waitForBackgroundJobs();
-      EXPECT_TRUE(same(frame(fx, c.toText, c.toFont), after));
+      EXPECT_TRUE(same(frame(*fx, c.toText, c.toFont), after));
     }
-    EXPECT_TRUE(same(frame(fx, c.toText, c.toFont), after));
-    fx.DeInitGL();
+    EXPECT_TRUE(same(frame(*fx, c.toText, c.toFont), after));
+    fx->DeInitGL();
   }
 }
 
@@ -168,20 +150,20 @@ TEST_F(GlBackgroundText, OldLyricStaysUntilTheRowsAreReadyThenSwitchesInOneFrame
 TEST_F(GlBackgroundText, PendingChangeSurvivesGlReinitialiseAndDelete) {
   const Image after = reference("SIX TEN", 1);
   {
-    Probe fx;
-    frame(fx, "ONE TWO", 1);
+    const auto fx = lyricOnly();
+    frame(*fx, "ONE TWO", 1);
     Latch latch;
-    frame(fx, "SIX TEN", 1);
+    frame(*fx, "SIX TEN", 1);
     latch.awaitEntered();
-    fx.DeInitGL();
-    ASSERT_EQ(fx.InitGL(&kViewport), FF_SUCCESS);
+    fx->DeInitGL();
+    ASSERT_EQ(fx->InitGL(&kViewport), FF_SUCCESS);
     latch.open();  // the render thread composes the rows itself
-    EXPECT_TRUE(same(frame(fx, "SIX TEN", 1), after));
-    fx.DeInitGL();
+    EXPECT_TRUE(same(frame(*fx, "SIX TEN", 1), after));
+    fx->DeInitGL();
   }
   {
     Latch latch;
-    auto fx = std::make_unique<Probe>();
+    auto fx = lyricOnly();
     frame(*fx, "ONE TWO", 1);
     frame(*fx, "SIX TEN", 2);
     latch.awaitEntered();
@@ -197,21 +179,21 @@ TEST_F(GlBackgroundText, PendingChangeSurvivesGlReinitialiseAndDelete) {
 TEST_F(GlBackgroundText, TwoInstancesChangingWhileRendering) {
   const char* const lyrics[] = {"ONE TWO THREE", "PLAYING GAMES WITH ME", "ÉTÉ NEON LIGHTS",
                                 "WHISPER JUMPING QUICKLY OVER LAZY BROWN FOXES"};
-  Probe a;
-  Probe b;
+  const auto a = lyricOnly();
+  const auto b = lyricOnly();
   for (int i = 0; i < 12; ++i) {
-    frame(a, lyrics[i % 4], static_cast<float>(1 + i % 3));
-    frame(b, lyrics[(i / 2) % 4], static_cast<float>(1 + (i / 3) % 2));
+    frame(*a, lyrics[i % 4], static_cast<float>(1 + i % 3));
+    frame(*b, lyrics[(i / 2) % 4], static_cast<float>(1 + (i / 3) % 2));
   }
   // The last change of each may still be on its way: one frame starts or
   // finds it, the next after the wait shows it.
-  frame(a, lyrics[3], 3);
-  frame(b, lyrics[3], 1);
+  frame(*a, lyrics[3], 3);
+  frame(*b, lyrics[3], 1);
   text::waitForBackgroundJobs();
-  EXPECT_TRUE(same(frame(a, lyrics[3], 3), reference(lyrics[3], 3)));
-  EXPECT_TRUE(same(frame(b, lyrics[3], 1), reference(lyrics[3], 1)));
-  a.DeInitGL();
-  b.DeInitGL();
+  EXPECT_TRUE(same(frame(*a, lyrics[3], 3), reference(lyrics[3], 3)));
+  EXPECT_TRUE(same(frame(*b, lyrics[3], 1), reference(lyrics[3], 1)));
+  a->DeInitGL();
+  b->DeInitGL();
 }
 
 }  // namespace

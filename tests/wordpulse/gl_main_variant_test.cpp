@@ -10,11 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/core/gl_context.h"
-#include "host/core/gl_surfaces.h"
 #include "host/media/image_io.h"
 #include "host/media/performer.h"
-#include "wordpulse/word_pulse.h"
+#include "in_process_fixture.h"
+#include "word_pulse_probe.h"
 
 namespace kiln::wordpulse::testing {
 namespace {
@@ -25,57 +24,35 @@ constexpr int kWidth = 160;
 constexpr int kHeight = 90;
 constexpr FFGLViewportStruct kViewport{0, 0, kWidth, kHeight};
 
-class Probe : public WordPulse {
- public:
-  explicit Probe(bool whole) : whole_(whole) {}
-  GLuint program() const { return shader_.GetGLID(); }
-  uint32_t variant() const { return MainVariant(); }
-
+class GlMainVariant : public InProcessTest {
  protected:
-  uint32_t MainVariant() const override { return whole_ ? 0u : WordPulse::MainVariant(); }
-
- private:
-  bool whole_;
-};
-
-class GlMainVariant : public ::testing::Test {
- protected:
+  GlMainVariant() : InProcessTest(kViewport) {}
   void SetUp() override {
-    std::string error;
-    context = host::GLContext::create(&error);
-    ASSERT_NE(context, nullptr) << error;
-    ASSERT_TRUE(output.ensure(kWidth, kHeight));
-    for (Probe* fx : {&lean, &whole}) {
+    InProcessTest::SetUp();
+    for (WordPulseProbe* fx : {&lean, &whole}) {
       ASSERT_EQ(fx->InitGL(&kViewport), FF_SUCCESS);
-      fx->GetParam(std::string("Font"))->SetFloat(0.0f);  // the pixel font: no font files
+      fx->set("Font", 0.0f);  // the pixel font: no font files
     }
   }
   void TearDown() override {
     lean.DeInitGL();
     whole.DeInitGL();
-    input.release();
-    output.release();
+    InProcessTest::TearDown();
   }
 
   void set(const char* name, float value) {
-    for (Probe* fx : {&lean, &whole}) fx->GetParam(std::string(name))->SetFloat(value);
+    for (WordPulseProbe* fx : {&lean, &whole}) fx->set(name, value);
   }
 
-  Image frame(Probe& fx, double seconds) {
-    fx.SetTime(seconds);
-    fx.SetBeatInfo(120, static_cast<float>(seconds * 0.5 - static_cast<int>(seconds * 0.5)));
-    output.bind();
-    output.clear();
-    FFGLTextureStruct texture = input.ffgl();
-    FFGLTextureStruct* inputs[] = {&texture};
-    ProcessOpenGLStruct f{1, inputs, output.id()};
-    EXPECT_EQ(fx.ProcessOpenGL(&f), FF_SUCCESS);
-    return output.read();
+  Image frame(WordPulseProbe& fx, double seconds) {
+    const float barPhase = static_cast<float>(seconds * 0.5 - static_cast<int>(seconds * 0.5));
+    EXPECT_EQ(rig.frame(fx, seconds, 120, barPhase), FF_SUCCESS);
+    return rig.read();
   }
 
   // Frames of both instances at the given time: equal byte for byte.
   void expectSameFrame(double seconds, const std::string& label) {
-    ASSERT_TRUE(input.upload(host::renderPerformer(kWidth, kHeight, seconds)));
+    ASSERT_TRUE(rig.show(host::renderPerformer(kWidth, kHeight, seconds)));
     const Image a = frame(lean, seconds);
     const Image b = frame(whole, seconds);
     ASSERT_EQ(a.rgba.size(), b.rgba.size());
@@ -87,11 +64,8 @@ class GlMainVariant : public ::testing::Test {
     EXPECT_GT(lit, 0u) << label;  // the frame shows something
   }
 
-  std::unique_ptr<host::GLContext> context;
-  host::InputTexture input;
-  host::HostFramebuffer output;
-  Probe lean{false};
-  Probe whole{true};
+  WordPulseProbe lean;
+  WordPulseProbe whole{WordPulseProbe::Program::Whole};
 };
 
 TEST_F(GlMainVariant, CompiledOutPartsLeaveEveryFrameAsTheWholeProgramDrawsIt) {
@@ -113,7 +87,7 @@ TEST_F(GlMainVariant, CompiledOutPartsLeaveEveryFrameAsTheWholeProgramDrawsIt) {
 }
 
 TEST_F(GlMainVariant, TheDefaultLookUsesAProgramWithoutTheUnusedParts) {
-  ASSERT_TRUE(input.upload(host::renderPerformer(kWidth, kHeight, 0.5)));
+  ASSERT_TRUE(rig.show(host::renderPerformer(kWidth, kHeight, 0.5)));
   frame(lean, 0.5);
   frame(whole, 0.5);
   // Studio 3D (at 0) and the motion reveal ("No Motion") are compiled out;
@@ -136,10 +110,7 @@ TEST_F(GlMainVariant, TheDefaultLookUsesAProgramWithoutTheUnusedParts) {
   set("Studio_3D", 0.0f);
   set("Motion_Mode", 0.0f);
   lean.DeInitGL();
-  FFGLTextureStruct texture = input.ffgl();
-  FFGLTextureStruct* inputs[] = {&texture};
-  ProcessOpenGLStruct f{1, inputs, output.id()};
-  EXPECT_EQ(lean.ProcessOpenGL(&f), FF_FAIL);
+  EXPECT_EQ(rig.frame(lean), FF_FAIL);
   EXPECT_EQ(lean.program(), 0u);
   ASSERT_EQ(lean.InitGL(&kViewport), FF_SUCCESS);
   EXPECT_EQ(frame(lean, 0.75).rgba, frame(whole, 0.75).rgba);

@@ -16,13 +16,13 @@
 #include "font_fixtures.h"
 #include "fonts/embedded_fonts.h"
 #include "fonts/font_catalogue.h"
-#include "host/core/gl_context.h"
 #include "host/core/gl_surfaces.h"
 #include "host/core/plugin_host.h"
 #include "host/media/image_io.h"
+#include "in_process_fixture.h"
 #include "plugin_suite.h"
 #include "real_font_reference.h"
-#include "wordpulse/word_pulse.h"
+#include "word_pulse_probe.h"
 
 namespace kiln::wordpulse::testing {
 namespace {
@@ -398,55 +398,29 @@ TEST_F(GlLogoFrames, ScreenLogoPlacesAndSamplesLevelThree) {
 }
 
 // An in-process instance, for the word strip's bookkeeping.
-class ProbeWordPulse : public WordPulse {
- public:
-  GLuint program() const { return shader_.GetGLID(); }
-};
-
-class GlWordStrip : public ::testing::Test {
+class GlWordStrip : public InProcessTest {
  protected:
+  GlWordStrip() : InProcessTest(kViewport) {}
   void SetUp() override {
     ASSERT_TRUE(kHomeReady);
-    std::string error;
-    context = host::GLContext::create(&error);
-    ASSERT_NE(context, nullptr) << error;
+    InProcessTest::SetUp();
     ASSERT_EQ(fx.InitGL(&kViewport), FF_SUCCESS);
-    ASSERT_TRUE(input.upload(Image(kWidth, kHeight)));
-    ASSERT_TRUE(output.ensure(kWidth, kHeight));
-    fx.GetParam(std::string("Logo_Place"))->SetFloat(0.0f);
+    fx.set("Logo_Place", 0.0f);
   }
   void TearDown() override {
     fx.DeInitGL();
-    input.release();
-    output.release();
+    InProcessTest::TearDown();
   }
-  void frame(const std::string& text, float font) {
-    fx.GetParam(std::string("Text"))->SetText(text.c_str());
-    fx.GetParam(std::string("Font"))->SetFloat(font);
-    output.bind();
-    output.clear();
-    FFGLTextureStruct texture = input.ffgl();
-    FFGLTextureStruct* inputs[] = {&texture};
-    ProcessOpenGLStruct f{1, inputs, output.id()};
-    ASSERT_EQ(fx.ProcessOpenGL(&f), FF_SUCCESS);
-  }
-  float uniform(const char* name) {
-    float v = -1;
-    glGetUniformfv(fx.program(), glGetUniformLocation(fx.program(), name), &v);
-    return v;
+  void frame(const std::string& text, float font) { frame(fx, text, font); }
+  void frame(WordPulseProbe& which, const std::string& text, float font) {
+    which.setText("Text", text);
+    which.set("Font", font);
+    ASSERT_EQ(rig.frame(which), FF_SUCCESS);
   }
   uint64_t uploads() const { return fx.wordStripView().rowUploads(); }
-  static int intUniform(GLuint program, const char* name) {
-    GLint v = -1;
-    glGetUniformiv(program, glGetUniformLocation(program, name), &v);
-    return v;
-  }
 
   static constexpr FFGLViewportStruct kViewport{0, 0, kWidth, kHeight};
-  std::unique_ptr<host::GLContext> context;
-  ProbeWordPulse fx;
-  host::InputTexture input;
-  host::HostFramebuffer output;
+  WordPulseProbe fx;
 };
 
 TEST_F(GlWordStrip, RowsRenderOnlyWhenAWordOrTheFontChanges) {
@@ -456,7 +430,7 @@ TEST_F(GlWordStrip, RowsRenderOnlyWhenAWordOrTheFontChanges) {
   EXPECT_EQ(fx.wordStripView().width(), 2048);
   EXPECT_EQ(fx.wordStripView().rowHeight() * fx.wordStripView().rows(), 3072);
   EXPECT_EQ(uploads(), 2u);
-  EXPECT_EQ(uniform("fontOn"), 1.0f);
+  EXPECT_EQ(fx.uniform("fontOn"), 1.0f);
   frame("ONE TWO", 1);
   EXPECT_EQ(uploads(), 2u);  // a steady text costs nothing
   frame("ONE SIX", 1);
@@ -468,7 +442,7 @@ TEST_F(GlWordStrip, RowsRenderOnlyWhenAWordOrTheFontChanges) {
   const GLuint strip = fx.wordStripView().texture();
   frame("ONE SIX", 0);
   EXPECT_EQ(fx.wordStripView().texture(), strip);
-  EXPECT_EQ(uniform("fontOn"), 0.0f);
+  EXPECT_EQ(fx.uniform("fontOn"), 0.0f);
   float rect[4] = {-1, -1, -1, -1};
   glGetUniformfv(fx.program(), glGetUniformLocation(fx.program(), "wordUV[0]"), rect);
   for (float v : rect) EXPECT_EQ(v, 0.0f);
@@ -482,7 +456,7 @@ TEST_F(GlWordStrip, RowsRenderOnlyWhenAWordOrTheFontChanges) {
   ASSERT_EQ(fx.InitGL(&kViewport), FF_SUCCESS);
   frame("ONE SIX", 2);
   EXPECT_EQ(uploads(), 7u);
-  EXPECT_EQ(uniform("fontOn"), 1.0f);
+  EXPECT_EQ(fx.uniform("fontOn"), 1.0f);
 }
 
 }  // namespace
@@ -499,7 +473,7 @@ TEST_F(GlWordStrip, LongLyricRefillsOnlyWhenTheStepLeavesThePage) {
       "ONE TWO THREE FOUR FIVE SIX SEVEN EIGHT\n"
       "NINE TEN ELEVEN TWELVE THIRTEEN FOURTEEN FIFTEEN SIXTEEN SEVENTEEN EIGHTEEN\n"
       "A B C D E";
-  fx.GetParam(std::string("Beats_Per_Word"))->SetFloat(1.0f);
+  fx.set("Beats_Per_Word", 1.0f);
   const auto at = [&](float phase) {
     fx.SetBeatInfo(120, phase);
     frame(text, 1);
@@ -507,7 +481,7 @@ TEST_F(GlWordStrip, LongLyricRefillsOnlyWhenTheStepLeavesThePage) {
   at(0.1f);  // step 0: the first line, eight rows
   EXPECT_EQ(uploads(), 8u);
   const uint64_t writes = fx.wordTableWrites();
-  EXPECT_EQ(intUniform(fx.program(), "wordCount"), 8);
+  EXPECT_EQ(fx.intUniform("wordCount"), 8);
   EXPECT_EQ(fx.lyricPager().stepCount(), 23);
   for (float phase : {0.1f, 0.1f, 0.3f, 0.9f, 0.2f, 0.9f}) {  // steps 0 to 7 over two bars
     at(phase);
@@ -517,9 +491,9 @@ TEST_F(GlWordStrip, LongLyricRefillsOnlyWhenTheStepLeavesThePage) {
   at(0.1f);  // bar 2, step 8: the second line, nine words (a tenth passes 64 codes)
   EXPECT_EQ(uploads(), 17u);
   EXPECT_EQ(fx.wordTableWrites(), writes + 1);
-  EXPECT_EQ(intUniform(fx.program(), "wordCount"), 9);
-  EXPECT_EQ(intUniform(fx.program(), "pageBase"), 8);
-  EXPECT_EQ(intUniform(fx.program(), "wordStep"), 8);
+  EXPECT_EQ(fx.intUniform("wordCount"), 9);
+  EXPECT_EQ(fx.intUniform("pageBase"), 8);
+  EXPECT_EQ(fx.intUniform("wordStep"), 8);
   at(0.3f);
   EXPECT_EQ(uploads(), 17u);
   EXPECT_EQ(fx.wordTableWrites(), writes + 1);
@@ -528,29 +502,23 @@ TEST_F(GlWordStrip, LongLyricRefillsOnlyWhenTheStepLeavesThePage) {
 // Instances of one context share the main program: each finds its own tables
 // there on every frame, rewriting them only after the other wrote.
 TEST_F(GlWordStrip, InstancesSharingTheProgramKeepTheirOwnTables) {
-  ProbeWordPulse other;
+  WordPulseProbe other;
   ASSERT_EQ(other.InitGL(&kViewport), FF_SUCCESS);
   ASSERT_EQ(other.program(), fx.program());
-  other.GetParam(std::string("Logo_Place"))->SetFloat(0.0f);
-  const auto run = [&](ProbeWordPulse& which, const std::string& text) {
-    which.GetParam(std::string("Text"))->SetText(text.c_str());
-    which.GetParam(std::string("Font"))->SetFloat(0.0f);
-    output.bind();
-    FFGLTextureStruct texture = input.ffgl();
-    FFGLTextureStruct* inputs[] = {&texture};
-    ProcessOpenGLStruct f{1, inputs, output.id()};
-    ASSERT_EQ(which.ProcessOpenGL(&f), FF_SUCCESS);
+  other.set("Logo_Place", 0.0f);
+  const auto run = [&](WordPulseProbe& which, const std::string& text) {
+    frame(which, text, 0.0f);
   };
   run(fx, "ONE TWO THREE");
   const uint64_t writes = fx.wordTableWrites();
   run(fx, "ONE TWO THREE");
   EXPECT_EQ(fx.wordTableWrites(), writes);
   run(other, "SOLO");
-  EXPECT_EQ(intUniform(fx.program(), "wordCount"), 1);
+  EXPECT_EQ(fx.intUniform("wordCount"), 1);
   run(fx, "ONE TWO THREE");
   EXPECT_EQ(fx.wordTableWrites(), writes + 1);
-  EXPECT_EQ(intUniform(fx.program(), "wordCount"), 3);
-  EXPECT_EQ(intUniform(fx.program(), "wordLen[2]"), 5);
+  EXPECT_EQ(fx.intUniform("wordCount"), 3);
+  EXPECT_EQ(fx.intUniform("wordLen[2]"), 5);
   other.DeInitGL();
 }
 

@@ -33,9 +33,9 @@
 
 #include "ffgl/gl.h"
 #include "host/core/gl_context.h"
-#include "host/core/gl_surfaces.h"
 #include "host/core/plugin_host.h"
 #include "host/media/performer.h"
+#include "host_rig.h"
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -187,14 +187,9 @@ class SteadyFrames : public ::testing::Test {
     if (!instance) return counts;
     for (const auto& [name, text] : texts) EXPECT_TRUE(instance->setParameterText(name, text));
     for (const auto& [name, value] : settings) EXPECT_TRUE(instance->setParameter(name, value));
-    kiln::host::InputTexture input;
-    kiln::host::HostFramebuffer output;
-    EXPECT_TRUE(output.ensure(kSize, kSize));
     // One performer picture for every frame: the input does not change.
-    input.upload(kiln::host::renderPerformer(kSize, kSize, 10.0));
-    FFGLTextureStruct texture = input.ffgl();
-    FFGLTextureStruct* inputs[1] = {&texture};
-    ProcessOpenGLStruct record{1, inputs, output.id()};
+    kiln::testing::HostRig rig;
+    EXPECT_TRUE(rig.open(kSize, kSize, kiln::host::renderPerformer(kSize, kSize, 10.0)));
     for (int n = 0; n < kWarmUp + kSteady; ++n) {
       // The last counted frame comes after both throttled looks are due
       // again (logo every 2 s, performance switch every 3 s), so that they
@@ -203,7 +198,7 @@ class SteadyFrames : public ::testing::Test {
       if (press != nullptr && n == kWarmUp + 1) {
         EXPECT_TRUE(instance->setParameter(press, 1.0f));
       }
-      output.bind();
+      ProcessOpenGLStruct& record = rig.record();
       instance->setTime(10.0 + n / 60.0);
       ours = 0;
       throttled = 0;
@@ -218,8 +213,7 @@ class SteadyFrames : public ::testing::Test {
       }
     }
     glFinish();
-    input.release();
-    output.release();
+    rig.release();
     instance->close();
     return counts;
   }
