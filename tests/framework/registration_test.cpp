@@ -51,10 +51,13 @@ TEST(FrameworkRegistration, DeclaresAllFifteenAfterTheEffectsOwn) {
   EXPECT_TRUE(fx.hasGenericInertia());
   EXPECT_FALSE(fx.isBrandOn());
   const std::string& code = fx.GetFragmentShader();
-  EXPECT_EQ(code.rfind("#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n"
-                       "#define FX_MOTION_REVEAL 1\n#define FX_BRAND 0\n",
-                       0),
-            0u);
+  // The switches come first, after the comment lines that say what they are.
+  const size_t switches = code.find(
+      "#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n"
+      "#define FX_MOTION_REVEAL 1\n#define FX_BRAND 0\n");
+  ASSERT_NE(switches, std::string::npos);
+  for (size_t line = 0; line < switches; line = code.find('\n', line) + 1)
+    EXPECT_EQ(code.compare(line, 2, "//"), 0) << code.substr(line, code.find('\n', line) - line);
   EXPECT_NE(code.find("// KilnFX common"), std::string::npos);
   EXPECT_NE(code.find("void fxMainKiln()"), std::string::npos);
 }
