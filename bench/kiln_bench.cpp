@@ -308,8 +308,8 @@ void debrisRows(const std::vector<std::pair<int, int>>& sizes, int frames) {
                 median(general), median(shard));
     std::fflush(stdout);
     for (ffglex::FFGLFBO& t : stagedOut) t.Release();
-    single.FreeGLResources();
-    staged.FreeGLResources();
+    single.Release();
+    staged.Release();
     system.release();
     quad.Release();
     glDeleteTextures(1, &mask);

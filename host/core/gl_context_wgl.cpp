@@ -42,7 +42,7 @@ std::string lastError(const char* step) {
   return std::string(step) + " failed (Windows error " + std::to_string(GetLastError()) + ")";
 }
 
-void destroy(GLContext::Native& native) {
+void release(GLContext::Native& native) {
   if (native.context) {
     if (wglGetCurrentContext() == native.context) wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(native.context);
@@ -86,14 +86,14 @@ std::unique_ptr<GLContext> GLContext::create(const Options& options, std::string
   const int format = ChoosePixelFormat(native->dc, &pfd);
   if (format == 0 || !SetPixelFormat(native->dc, format, &pfd)) {
     why = lastError("ChoosePixelFormat/SetPixelFormat");
-    destroy(*native);
+    release(*native);
     return nullptr;
   }
   HGLRC bootstrap = wglCreateContext(native->dc);
   if (!bootstrap || !wglMakeCurrent(native->dc, bootstrap)) {
     why = lastError("wglCreateContext");
     if (bootstrap) wglDeleteContext(bootstrap);
-    destroy(*native);
+    release(*native);
     return nullptr;
   }
   // Through void* because PROC and the real signature are unrelated function types.
@@ -116,7 +116,7 @@ std::unique_ptr<GLContext> GLContext::create(const Options& options, std::string
   if (!native->context) {
     why = createAttribs ? lastError("wglCreateContextAttribsARB(OpenGL 4.1 core)")
                         : std::string("the driver has no wglCreateContextAttribsARB");
-    destroy(*native);
+    release(*native);
     return nullptr;
   }
   std::unique_ptr<GLContext> result(new GLContext(std::move(native)));
@@ -132,7 +132,7 @@ void* GLContext::current() { return wglGetCurrentContext(); }
 
 GLContext::GLContext(std::unique_ptr<Native> native) : native_(std::move(native)) {}
 
-GLContext::~GLContext() { destroy(*native_); }
+GLContext::~GLContext() { release(*native_); }
 
 bool GLContext::makeCurrent() { return wglMakeCurrent(native_->dc, native_->context) == TRUE; }
 

@@ -44,12 +44,12 @@ bool DebrisSystem::ready() const {
 }
 
 void DebrisSystem::releasePrograms() {
-  simProgram_.FreeGLResources();
-  atlasProgram_.FreeGLResources();
-  reachProgram_.FreeGLResources();
-  cellProgram_.FreeGLResources();
-  for (ffglex::FFGLShader& p : composites_) p.FreeGLResources();
-  generalComposite_.FreeGLResources();
+  simProgram_.Release();
+  atlasProgram_.Release();
+  reachProgram_.Release();
+  cellProgram_.Release();
+  for (ffglex::FFGLShader& p : composites_) p.Release();
+  generalComposite_.Release();
 }
 
 bool DebrisSystem::ensurePrograms() {
@@ -111,7 +111,7 @@ ffglex::FFGLShader* DebrisSystem::compositeFor(const Material& m) {
   if (gpu::compilePass(p, tableProgramText(glsl::debris_composite_glsl, defines).c_str()) &&
       bindTableBlock(p.GetGLID()))
     return &p;
-  p.FreeGLResources();
+  p.Release();
   return nullptr;
 }
 

@@ -15,7 +15,7 @@ class GLTimerQueries final : public TimerQueries {
   void* currentContext() override { return platform::currentGLContext(); }
 
   void create(uint32_t* ids, int count) override { glGenQueries(count, ids); }
-  void destroy(const uint32_t* ids, int count) override { glDeleteQueries(count, ids); }
+  void release(const uint32_t* ids, int count) override { glDeleteQueries(count, ids); }
 
   void beginElapsed(uint32_t id) override { glBeginQuery(GL_TIME_ELAPSED, id); }
   void endElapsed() override { glEndQuery(GL_TIME_ELAPSED); }

@@ -65,7 +65,7 @@ void PassTimer::release() {
   void* context = queries_.currentContext();
   if (context == nullptr || owner_.load() != context) return;
   if (open_ >= 0) queries_.endElapsed();
-  queries_.destroy(ids_.data(), kPassStages);
+  queries_.release(ids_.data(), kPassStages);
   created_ = false;
   used_.fill(false);
   open_ = -1;

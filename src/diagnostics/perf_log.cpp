@@ -128,7 +128,7 @@ void PerfLog::writeLine(double now, int width, int height, double scale) {
 }
 
 void PerfLog::release() {
-  if (created_) sources_.queries->destroy(ids_.data(), static_cast<int>(ids_.size()));
+  if (created_) sources_.queries->release(ids_.data(), static_cast<int>(ids_.size()));
   created_ = false;
   pending_.fill(false);
   slot_ = 0;

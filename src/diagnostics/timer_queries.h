@@ -17,7 +17,7 @@ class TimerQueries {
   virtual void* currentContext() = 0;
 
   virtual void create(uint32_t* ids, int count) = 0;
-  virtual void destroy(const uint32_t* ids, int count) = 0;
+  virtual void release(const uint32_t* ids, int count) = 0;
 
   // An elapsed-time query around a span of GL commands; one at a time.
   virtual void beginElapsed(uint32_t id) = 0;

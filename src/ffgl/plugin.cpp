@@ -145,8 +145,8 @@ bool Plugin::UseMainVariant(uint32_t variant) {
 }
 
 void Plugin::ReleaseMainVariants() {
-  shader_.FreeGLResources();
-  for (const auto& parked : parkedPrograms_) parked->program.FreeGLResources();
+  shader_.Release();
+  for (const auto& parked : parkedPrograms_) parked->program.Release();
   parkedPrograms_.clear();
   shaderVariant_ = 0;
 }

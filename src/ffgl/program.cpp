@@ -102,7 +102,7 @@ bool FFGLShader::Compile(const std::string& vertex, const std::string& fragment)
 bool FFGLShader::Compile(const std::string& vertex, const std::string& geometry,
                          const std::string& fragment) {
   if (vertex.empty() || (fragment.empty() && varyings_.empty())) return false;
-  FreeGLResources();
+  Release();
   platform::GLContextHandle context = platform::currentGLContext();
   std::string key = MakeKey(vertex, geometry, fragment, varyings_);
   ProgramCacheEntry* shared = Cache().share(context, [&key](const ProgramCacheEntry& e) {
@@ -128,17 +128,17 @@ bool FFGLShader::Compile(const std::string& vertex, const std::string& geometry,
 bool FFGLShader::CompileLinked(const std::string& vertex, const std::string& geometry,
                                const std::string& fragment) {
   vertexShader_ = CompileStage(GL_VERTEX_SHADER, vertex, "Vertex Shader error: ");
-  if (vertexShader_ == 0) return DeleteLoose(), false;
+  if (vertexShader_ == 0) return ReleaseLoose(), false;
   if (!geometry.empty()) {
     geometryShader_ = CompileStage(GL_GEOMETRY_SHADER, geometry, "Geometry Shader error: ");
-    if (geometryShader_ == 0) return DeleteLoose(), false;
+    if (geometryShader_ == 0) return ReleaseLoose(), false;
   }
   if (!fragment.empty()) {
     fragmentShader_ = CompileStage(GL_FRAGMENT_SHADER, fragment, "Fragment Shader error: ");
-    if (fragmentShader_ == 0) return DeleteLoose(), false;
+    if (fragmentShader_ == 0) return ReleaseLoose(), false;
   }
   program_ = glCreateProgram();
-  if (program_ == 0) return DeleteLoose(), false;
+  if (program_ == 0) return ReleaseLoose(), false;
   glAttachShader(program_, vertexShader_);
   if (geometryShader_) glAttachShader(program_, geometryShader_);
   if (fragmentShader_) glAttachShader(program_, fragmentShader_);
@@ -154,7 +154,7 @@ bool FFGLShader::CompileLinked(const std::string& vertex, const std::string& geo
   if (ok != GL_TRUE) {
     // A link failure is reported under the fragment prefix.
     LogError("Fragment Shader error: ", ProgramLog(program_));
-    return DeleteLoose(), false;
+    return ReleaseLoose(), false;
   }
   for (GLuint* s : {&vertexShader_, &geometryShader_, &fragmentShader_}) {
     if (*s == 0) continue;
@@ -166,7 +166,7 @@ bool FFGLShader::CompileLinked(const std::string& vertex, const std::string& geo
   return true;
 }
 
-void FFGLShader::DeleteLoose() {
+void FFGLShader::ReleaseLoose() {
   for (GLuint* s : {&vertexShader_, &geometryShader_, &fragmentShader_}) {
     if (*s != 0) glDeleteShader(*s);
     *s = 0;
@@ -176,7 +176,7 @@ void FFGLShader::DeleteLoose() {
   locations_.clear();
 }
 
-void FFGLShader::FreeGLResources() {
+void FFGLShader::Release() {
   if (entry_ != nullptr) {
     ProgramCacheEntry* held = entry_;
     entry_ = nullptr;
@@ -184,7 +184,7 @@ void FFGLShader::FreeGLResources() {
     const std::unique_ptr<ProgramCacheEntry> dead = Cache().drop(held);
     if (dead && glIsProgram(dead->program) == GL_TRUE) glDeleteProgram(dead->program);
   }
-  DeleteLoose();
+  ReleaseLoose();
 }
 
 void FFGLShader::Swap(FFGLShader& other) noexcept {

@@ -16,7 +16,7 @@ struct ProgramCacheEntry;
 class FFGLShader {
  public:
   FFGLShader() = default;
-  ~FFGLShader();  // GL objects are released by FreeGLResources only (handle_check.h)
+  ~FFGLShader();  // GL objects are released by Release only (handle_check.h)
   FFGLShader(const FFGLShader&) = delete;
   FFGLShader& operator=(const FFGLShader&) = delete;
 
@@ -28,7 +28,7 @@ class FFGLShader {
   // Transform-feedback outputs, declared interleaved at link time.
   void SetVaryings(std::vector<std::string> names) { varyings_ = std::move(names); }
 
-  void FreeGLResources();
+  void Release();
 
   // Exchanges the programs (and everything known about them) of two objects.
   void Swap(FFGLShader& other) noexcept;
@@ -48,7 +48,7 @@ class FFGLShader {
  private:
   bool CompileLinked(const std::string& vertex, const std::string& geometry,
                      const std::string& fragment);
-  void DeleteLoose();
+  void ReleaseLoose();
 
   GLuint vertexShader_ = 0;
   GLuint geometryShader_ = 0;

@@ -22,7 +22,7 @@ void BlitPass::draw(GLuint texture, const ffglex::FFGLScreenQuad& quad) {
 }
 
 void BlitPass::release() {
-  program_.FreeGLResources();
+  program_.Release();
   compileFailed_ = false;
 }
 

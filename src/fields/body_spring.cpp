@@ -63,8 +63,8 @@ void BodySpring::run(GLuint maskField, GLuint physField, float dt, float inertia
 }
 
 void BodySpring::release() {
-  sumsProgram_.FreeGLResources();
-  springProgram_.FreeGLResources();
+  sumsProgram_.Release();
+  springProgram_.Release();
   sums_.Release();
   state_.release();
 }

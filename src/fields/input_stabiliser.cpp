@@ -100,8 +100,8 @@ GLuint InputStabiliser::revealTexture() const {
 }
 
 void InputStabiliser::release() {
-  stabProgram_.FreeGLResources();
-  revealProgram_.FreeGLResources();
+  stabProgram_.Release();
+  revealProgram_.Release();
   revealCompileFailed_ = false;
   stabilised_.release();
   reveal_.release();

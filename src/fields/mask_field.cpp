@@ -84,9 +84,9 @@ void MaskField::runSmoothing(const Settings& settings, const ffglex::FFGLScreenQ
 }
 
 void MaskField::release() {
-  maskProgram_.FreeGLResources();
-  blurProgram_.FreeGLResources();
-  smoothProgram_.FreeGLResources();
+  maskProgram_.Release();
+  blurProgram_.Release();
+  smoothProgram_.Release();
   work_.Release();
   temp_.Release();
   field_.release();

@@ -34,7 +34,7 @@ void MotionField::run(const InputView& input, const Settings& settings,
 }
 
 void MotionField::release() {
-  program_.FreeGLResources();
+  program_.Release();
   field_.release();
 }
 

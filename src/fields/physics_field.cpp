@@ -117,8 +117,8 @@ void PhysicsField::releaseTargets() {
 }
 
 void PhysicsField::release() {
-  flowProgram_.FreeGLResources();
-  physicsProgram_.FreeGLResources();
+  flowProgram_.Release();
+  physicsProgram_.Release();
   releaseTargets();
 }
 

@@ -37,7 +37,7 @@ bool fits(const PooledTarget& t, int width, int height) {
 }
 
 // Drops one reference; the last one releases the target's GL objects.
-void dropReference(PooledTarget* t) {
+void releaseReference(PooledTarget* t) {
   if (std::unique_ptr<PooledTarget> last = pool().drop(t)) last->target.Release();
 }
 
@@ -73,7 +73,7 @@ bool TargetPoolSlot::acquire(int width, int height) {
 
 void TargetPoolSlot::release() {
   if (target_ == nullptr) return;
-  dropReference(target_);
+  releaseReference(target_);
   target_ = nullptr;
 }
 

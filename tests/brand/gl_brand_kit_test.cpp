@@ -127,7 +127,7 @@ class GlBrandKit : public kiln::testing::GlTest {
   }
 
   void TearDown() override {
-    program.FreeGLResources();
+    program.Release();
     quad.Release();
     target.Release();
     glDeleteTextures(1, &logo);

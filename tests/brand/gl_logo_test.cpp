@@ -236,7 +236,7 @@ class GlBindBrand : public GlLogo {
   void compile(TestBranded& fx) {
     ASSERT_TRUE(program.Compile(ffglex::EffectVertexShader(), fx.BuildMainFragmentText()));
   }
-  void TearDown() override { program.FreeGLResources(); }
+  void TearDown() override { program.Release(); }
 
   std::array<float, 4> vec4(const char* name) {
     std::array<float, 4> v{};

@@ -74,7 +74,7 @@ class GlDebrisPlainComposite : public kiln::testing::GlTest,
     ASSERT_TRUE(plainOut.Create(GetParam().x + kW, GetParam().y + kH, GL_RGBA32F));
   }
   void TearDown() override {
-    plain.FreeGLResources();
+    plain.Release();
     plainOut.Release();
     rig.tearDown();
   }

@@ -45,7 +45,7 @@ class GlDebrisSinglePass : public kiln::testing::GlTest {
     for (ffglex::FFGLFBO& t : stagedOut) ASSERT_TRUE(t.Create(kPieceCount, 1, GL_RGBA32F));
   }
   void TearDown() override {
-    staged.FreeGLResources();
+    staged.Release();
     for (ffglex::FFGLFBO& t : stagedOut) t.Release();
     rig.tearDown();
   }

@@ -23,7 +23,7 @@ class FakeQueries : public kiln::diagnostics::TimerQueries {
   std::vector<std::string> calls;
   std::set<uint32_t> live;
   int created = 0;
-  int destroyed = 0;
+  int released = 0;
   int timestamps = 0;
 
   void* currentContext() override { return context; }
@@ -35,10 +35,10 @@ class FakeQueries : public kiln::diagnostics::TimerQueries {
     created += count;
     calls.push_back("create " + std::to_string(count));
   }
-  void destroy(const uint32_t* ids, int count) override {
+  void release(const uint32_t* ids, int count) override {
     for (int i = 0; i < count; ++i) live.erase(ids[i]);
-    destroyed += count;
-    calls.push_back("destroy " + std::to_string(count));
+    released += count;
+    calls.push_back("release " + std::to_string(count));
   }
   void beginElapsed(uint32_t id) override { calls.push_back("begin " + std::to_string(id)); }
   void endElapsed() override { calls.push_back("end"); }

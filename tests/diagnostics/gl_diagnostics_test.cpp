@@ -25,7 +25,7 @@ class RecordingQueries : public TimerQueries {
     real.create(ids, count);
     names.assign(ids, ids + count);
   }
-  void destroy(const uint32_t* ids, int count) override { real.destroy(ids, count); }
+  void release(const uint32_t* ids, int count) override { real.release(ids, count); }
   void beginElapsed(uint32_t id) override { real.beginElapsed(id); }
   void endElapsed() override { real.endElapsed(); }
   void timestamp(uint32_t id) override { real.timestamp(id); }

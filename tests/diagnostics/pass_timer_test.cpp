@@ -100,14 +100,14 @@ TEST_F(PassTimerTest, ReleaseDeletesTheOwnersQueriesAndFreesTheTimer) {
   runFrame(timer);
   gpu.context = reinterpret_cast<void*>(0x2);
   timer.release();  // not the owner: nothing happens
-  EXPECT_EQ(gpu.destroyed, 0);
+  EXPECT_EQ(gpu.released, 0);
 
   gpu.context = reinterpret_cast<void*>(0x1);
   timer.release();
-  EXPECT_EQ(gpu.destroyed, 8);
+  EXPECT_EQ(gpu.released, 8);
   EXPECT_TRUE(gpu.live.empty());
   timer.release();
-  EXPECT_EQ(gpu.destroyed, 8);
+  EXPECT_EQ(gpu.released, 8);
 
   gpu.context = reinterpret_cast<void*>(0x2);
   gpu.calls.clear();

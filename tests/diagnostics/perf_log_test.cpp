@@ -267,9 +267,9 @@ TEST_F(PerfLogRun, ReleaseDeletesTheQueriesAndTheNextFrameMakesNewOnes) {
   ASSERT_EQ(gpu.live.size(), 8u);
   log.release();
   EXPECT_TRUE(gpu.live.empty());
-  EXPECT_EQ(gpu.destroyed, 8);
+  EXPECT_EQ(gpu.released, 8);
   log.release();  // nothing left to delete
-  EXPECT_EQ(gpu.destroyed, 8);
+  EXPECT_EQ(gpu.released, 8);
 
   gpu.calls.clear();
   frame();

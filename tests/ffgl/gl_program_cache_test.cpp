@@ -38,7 +38,7 @@ TEST_F(GlProgramCache, SameTextsShareOneProgramUntilTheLastRelease) {
   EXPECT_EQ(ffglex::ProgramCacheSize(), baseline + 1);
   GLuint shared = a.GetGLID();
 
-  a.FreeGLResources();
+  a.Release();
   EXPECT_EQ(a.GetGLID(), 0u);
   EXPECT_EQ(glIsProgram(shared), GL_TRUE);
   b.Use();
@@ -46,7 +46,7 @@ TEST_F(GlProgramCache, SameTextsShareOneProgramUntilTheLastRelease) {
   EXPECT_EQ(b.FindUniform("missing"), -1);
   glUseProgram(0);
 
-  b.FreeGLResources();
+  b.Release();
   EXPECT_EQ(glIsProgram(shared), GL_FALSE);
   EXPECT_EQ(ffglex::ProgramCacheSize(), baseline);
 }
@@ -60,11 +60,11 @@ TEST_F(GlProgramCache, AnotherContextGetsItsOwnProgram) {
   FFGLShader second;
   ASSERT_TRUE(second.Compile(ffglex::QuadVertexShader(), kFragment));
   EXPECT_EQ(ffglex::ProgramCacheSize(), baseline + 2);
-  second.FreeGLResources();
+  second.Release();
   other.reset();
   ASSERT_TRUE(context->makeCurrent());
   EXPECT_EQ(glIsProgram(first.GetGLID()), GL_TRUE);
-  first.FreeGLResources();
+  first.Release();
   EXPECT_EQ(ffglex::ProgramCacheSize(), baseline);
 }
 
@@ -76,8 +76,8 @@ TEST_F(GlProgramCache, ProgramDeletedBehindTheCacheIsRecompiled) {
   ASSERT_TRUE(b.Compile(ffglex::QuadVertexShader(), kFragment));
   EXPECT_EQ(glIsProgram(b.GetGLID()), GL_TRUE);
   EXPECT_EQ(ffglex::ProgramCacheSize(), baseline + 2);  // the stale entry is passed over
-  a.FreeGLResources();
-  b.FreeGLResources();
+  a.Release();
+  b.Release();
   EXPECT_EQ(ffglex::ProgramCacheSize(), baseline);
 }
 

@@ -62,7 +62,7 @@ struct StagedPhysics {
     glUseProgram(0);
   }
   void release() {
-    program.FreeGLResources();
+    program.Release();
     phys.Release();
     velocity.Release();
   }

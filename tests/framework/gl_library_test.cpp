@@ -117,7 +117,7 @@ class GlLibrary : public GlTest {
   }
 
   void TearDown() override {
-    program.FreeGLResources();
+    program.Release();
     quad.Release();
     target.Release();
     glDeleteTextures(1, &inputTexture);

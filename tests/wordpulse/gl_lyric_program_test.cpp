@@ -34,7 +34,7 @@ class GlLyricProgram : public kiln::testing::GlTest {
     wordTex = texture(4, 4, GL_R8, GL_RED, strip);
   }
   void TearDown() override {
-    program.FreeGLResources();
+    program.Release();
     quad.Release();
     target.Release();
     glDeleteTextures(1, &input);
