@@ -88,8 +88,12 @@ void composeBatch(RowBatch& batch) {
     g = gate();
   }
   if (g) g();
-  for (RowBatch::Row& row : batch.rows)
+  DistanceScratch scratch;
+  for (RowBatch::Row& row : batch.rows) {
     row.used = composeRow(batch.entry, row.text, batch.width, batch.rowHeight, row.pixels);
+    if (batch.field == RowField::kDistance)
+      coverageToDistance(row.pixels, batch.width, batch.rowHeight, row.used, scratch);
+  }
   batch.composed = true;
 }
 
@@ -168,10 +172,13 @@ int composeLine(const LineBitmap& line, int width, int rowHeight, std::vector<ui
   return copyWidth;
 }
 
-void TextStrip::ensureStrip(int width, int rowHeight, int rows) {
+void TextStrip::ensureStrip(int width, int rowHeight, int rows, RowField field) {
   if (width <= 0 || rowHeight <= 0 || rows <= 0) return;
-  if (texture_ != 0 && width == width_ && rowHeight == rowHeight_ && rows == rows_) return;
+  if (texture_ != 0 && width == width_ && rowHeight == rowHeight_ && rows == rows_ &&
+      field == field_)
+    return;
   releaseStrip();
+  field_ = field;
   width_ = width;
   rowHeight_ = rowHeight;
   rows_ = rows;
@@ -199,6 +206,8 @@ float TextStrip::drawRow(int row, const FontEntry& entry, std::string_view text)
   if (rowKeyIs(rowKeys_[row], entry, text)) return rowWidths_[row];
 
   const int used = composeRow(entry, text, width_, rowHeight_, rowBuffer_);
+  if (field_ == RowField::kDistance)
+    coverageToDistance(rowBuffer_, width_, rowHeight_, used, scratch_);
   uploadRow(row, rowBuffer_, used, rowKey(entry, text));
   return rowWidths_[row];
 }
@@ -208,6 +217,7 @@ RowBatch TextStrip::planRows(const FontEntry& entry, const std::vector<std::stri
   batch.entry = entry;
   batch.width = width_;
   batch.rowHeight = rowHeight_;
+  batch.field = field_;
   const size_t count = std::min(texts.size(), static_cast<size_t>(rows_));
   for (size_t i = 0; i < count; ++i) {
     std::string key = rowKey(entry, texts[i]);
@@ -222,7 +232,8 @@ RowBatch TextStrip::planRows(const FontEntry& entry, const std::vector<std::stri
 }
 
 bool TextStrip::applyRows(const RowBatch& batch) {
-  if (texture_ == 0 || !batch.composed || batch.width != width_ || batch.rowHeight != rowHeight_)
+  if (texture_ == 0 || !batch.composed || batch.width != width_ ||
+      batch.rowHeight != rowHeight_ || batch.field != field_)
     return false;
   for (const RowBatch::Row& row : batch.rows) {
     if (row.row < 0 || static_cast<size_t>(row.row) >= rowKeys_.size()) continue;

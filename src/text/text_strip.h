@@ -13,6 +13,7 @@
 
 #include "ffgl/gl.h"
 #include "fonts/font_entry.h"
+#include "text/distance_field.h"
 #include "text/line_render.h"
 
 namespace kiln::text {
@@ -45,6 +46,10 @@ int composeRow(const FontEntry& entry, std::string_view text, int width, int row
 // width.
 int composeLine(const LineBitmap& line, int width, int rowHeight, std::vector<uint8_t>& row);
 
+// What a strip's rows hold: the text's coverage, or its signed distance
+// field (distance_field.h), which a shader can thicken or thin.
+enum class RowField { kCoverage, kDistance };
+
 // Rows to (re)draw in a strip, planned on the render thread, composed on any
 // thread and uploaded on the render thread. It owns everything it needs (a
 // copy of the font entry and the texts), so a worker never touches the strip.
@@ -60,6 +65,7 @@ struct RowBatch {
   int width = 0;
   int rowHeight = 0;
   std::vector<Row> rows;
+  RowField field = RowField::kCoverage;
   bool composed = false;
 };
 
@@ -76,11 +82,11 @@ class TextStrip {
   TextStrip(const TextStrip&) = delete;
   TextStrip& operator=(const TextStrip&) = delete;
 
-  // Makes the strip a blank GL_R8 texture of width x (rowHeight * rows);
-  // nothing happens when a texture of exactly this shape exists. Needs the GL
-  // context current; leaves the active unit's 2D binding and the unpack
-  // state as it found them.
-  void ensureStrip(int width, int rowHeight, int rows);
+  // Makes the strip a blank GL_R8 texture of width x (rowHeight * rows)
+  // whose rows hold `field`; nothing happens when a texture of exactly this
+  // shape and kind exists. Needs the GL context current; leaves the active
+  // unit's 2D binding and the unpack state as it found them.
+  void ensureStrip(int width, int rowHeight, int rows, RowField field = RowField::kCoverage);
 
   // Shows `text` in the font of `entry` in row `row` and returns the row's
   // used width in pixels. An unchanged row (same label and text) returns its
@@ -117,6 +123,8 @@ class TextStrip {
   std::vector<std::string> rowKeys_;
   std::vector<float> rowWidths_;
   std::vector<uint8_t> rowBuffer_;
+  RowField field_ = RowField::kCoverage;
+  DistanceScratch scratch_;
   uint64_t rowUploads_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "kiln_wordpulse_shader_embedded.h"
+#include "text/distance_field.h"
 #include "text/pixel_font.h"
 #include "wordpulse/word_layout.h"
 
@@ -27,9 +28,18 @@ std::string lyricFontTable() {
   return table;
 }
 
+// The word strip's distance band (text/distance_field.h), in texels.
+std::string wordFieldConstants() {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "\nconst float FIELD_INSIDE = %.1f;\nconst float FIELD_OUTSIDE = %.1f;\n",
+                static_cast<double>(text::kFieldInside), static_cast<double>(text::kFieldOutside));
+  return text;
+}
+
 std::string_view lyricShaderSource() {
-  static const std::string text =
-      std::string(glsl::lyric_helpers_glsl) + lyricFontTable() + glsl::lyric_main_glsl;
+  static const std::string text = std::string(glsl::lyric_helpers_glsl) + lyricFontTable() +
+                                  wordFieldConstants() + glsl::lyric_main_glsl;
   return text;
 }
 

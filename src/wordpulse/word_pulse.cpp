@@ -218,7 +218,7 @@ void WordPulse::followChange(const LyricSource& source, const LogoState& logoNow
     kiln::text::RowBatch batch;
     const auto& catalogue = fonts::fontCatalogue();
     if (fontIndex != 0 && fontIndex < catalogue.size()) {
-      wordStrip_.ensureStrip(kWordStripWidth, kWordStripRowHeight, kWordStripRows);
+      ensureWordStrip();
       std::vector<std::string> rows;
       for (const std::string& word : next.page().words)
         rows.push_back(realFontText(word, letterCase()));
@@ -281,7 +281,7 @@ bool WordPulse::drawRealFontWords(size_t fontIndex, const std::vector<std::strin
                                   std::array<float, 4 * kMaxWords>& uv) {
   const auto& catalogue = fonts::fontCatalogue();
   if (fontIndex >= catalogue.size()) return false;
-  wordStrip_.ensureStrip(kWordStripWidth, kWordStripRowHeight, kWordStripRows);
+  ensureWordStrip();
   if (wordStrip_.texture() == 0) return false;
 
   // Rows re-render only when their word or the font changed.
@@ -304,7 +304,7 @@ bool WordPulse::drawPixelFallbackWords(const std::vector<std::string>& words,
   bool any = false;
   for (size_t i = 0; i < count && !any; ++i) any = pixelFontLacks(words[i]);
   if (!any) return false;
-  wordStrip_.ensureStrip(kWordStripWidth, kWordStripRowHeight, kWordStripRows);
+  ensureWordStrip();
   if (wordStrip_.texture() == 0) return false;
   if (!pixelFallbackSaid_) {
     pixelFallbackSaid_ = true;
@@ -321,6 +321,12 @@ bool WordPulse::drawPixelFallbackWords(const std::vector<std::string>& words,
   }
   bindWordStrip();
   return true;
+}
+
+// The word strip holds distance fields, so that "Weight" moves the edge.
+void WordPulse::ensureWordStrip() {
+  wordStrip_.ensureStrip(kWordStripWidth, kWordStripRowHeight, kWordStripRows,
+                         text::RowField::kDistance);
 }
 
 void WordPulse::bindWordStrip() {

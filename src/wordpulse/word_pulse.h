@@ -77,6 +77,7 @@ class WordPulse : public brand::Branded<framework::FXBase> {
   bool drawPixelFallbackWords(const std::vector<std::string>& words,
                               std::array<float, 4 * kMaxWords>& uv);
   // The word strip on its unit (the resting unit active again).
+  void ensureWordStrip();
   void bindWordStrip();
   // Writes the page's tables unless the program still holds them.
   void writeWordTables(size_t fontIndex, bool realFont, bool pixelFallback,

@@ -151,6 +151,36 @@ TEST_F(GlRealFont, AntonWordMatchesTheCpuRaster) {
   }
 }
 
+// "Weight" moves the strokes from thin to heavy: an Anton word's ink at 0 is
+// at most 65 % of its ink at 1, which stays within 5 % of the coverage look
+// the strip had before it held distance fields; the pixel font's weight
+// runs over the same range.
+TEST_F(GlRealFont, WeightRunsFromThinToTheHeavyLook) {
+  const auto ink = [](const Image& out) {
+    double sum = 0.0;
+    for (size_t i = 3; i < out.rgba.size(); i += 4) sum += out.rgba[i] / 255.0;
+    return sum;
+  };
+  const RealFontWord word(fonts::fontCatalogue()[1], "GAMES");
+  double before = 0.0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) before += word.coverageLook(kWidth, kHeight, x, y, 1.0f);
+
+  for (float font : {1.0f, 0.0f}) {
+    SCOPED_TRACE(font == 0.0f ? "Built-in Pixel" : "Anton");
+    std::map<float, double> area;
+    for (float weight : {0.0f, 0.5f, 1.0f})
+      area[weight] = ink(render("games", {{"Font", font}, {"Weight", weight}}));
+    EXPECT_GT(area[1.0f], 1000.0);
+    EXPECT_LE(area[0.0f], 0.65 * area[1.0f]);
+    EXPECT_LT(area[0.0f], area[0.5f]);
+    EXPECT_LT(area[0.5f], area[1.0f]);
+    if (font == 1.0f) {
+      EXPECT_NEAR(area[1.0f], before, 0.05 * before);
+    }
+  }
+}
+
 // Accented letters are capitals by Unicode's mapping ("Upper"), or reach the
 // face as typed ("As Written").
 TEST_F(GlRealFont, AccentedLettersAreCapitalisedByUnicode) {

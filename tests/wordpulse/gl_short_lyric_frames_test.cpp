@@ -1,8 +1,12 @@
 // Lyrics that fit one table (at most 16 words of at most 64 codes on one
 // line) must draw exactly the frames they drew before long lyrics were paged.
 // The hashes below were taken from frames of the build just before paging
-// (commit 2325803) on this machine's llvmpipe; set KILN_PRINT_FRAME_HASHES
-// to print the hashes of the current build.
+// (commit 2325803) on this machine's llvmpipe, except those of real-font
+// words and of a pixel-font "Weight" below 1, retaken when the word strip
+// came to hold distance fields and "Weight" to thin the strokes (the look of
+// "Weight" 1 is held within its bound by GlRealFont.WeightRunsFromThinTo-
+// TheHeavyLook); set KILN_PRINT_FRAME_HASHES to print the hashes of the
+// current build.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -104,7 +108,7 @@ TEST(GlShortLyricFrames, PixelFontFramesAreUnchanged) {
                           0x58d9c869d1e49273ull,
                           0x5e2f6c4468d87d82ull,
                           0x2206709532182744ull,
-                          0xf053f841bfc156b1ull,
+                          0x2456a3f91077d230ull,
                       });
 }
 
@@ -119,10 +123,10 @@ TEST(GlShortLyricFrames, RealFontFramesAreUnchanged) {
        0.9f},
   };
   expectHashes(shots, {
-                          0xd3a61e5b477600ebull,
-                          0x5c40ba5921cba463ull,
-                          0x7212ce602c70ad9dull,
-                          0x4bf2e0c14f89aed0ull,
+                          0x5760b0d85ad53b2eull,
+                          0xd981627f25f33d71ull,
+                          0x4e80f95a8165e81aull,
+                          0xda741956d0016accull,
                       });
 }
 

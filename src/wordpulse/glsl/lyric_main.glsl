@@ -13,6 +13,12 @@ uniform int logoWord[16];   // 1 where the word step shows the logo
 // pageBase; wordStep is the step the effect chose for this frame (-1: none,
 // a timed lyric between its times), and wordBeats the beats into the punch
 // cycle.
+// Where "Weight" puts a real-font word's edge, in strip texels outwards of
+// the outline: at 1 where coverage 0.2 lay (the heavy look), at 0 well
+// inside it (thin strokes).
+const float WEIGHT_HEAVY_TEXELS = 0.3;
+const float WEIGHT_THIN_TEXELS = -3.5;
+
 uniform int pageBase;
 uniform int wordStep;
 uniform float wordBeats;
@@ -47,6 +53,23 @@ float boldChar(int code, vec2 lp)
     float v10 = fatPix(code, (i0 + vec2(1.5, 0.5)) / cells);
     float v01 = fatPix(code, (i0 + vec2(0.5, 1.5)) / cells);
     float v11 = fatPix(code, (i0 + vec2(1.5, 1.5)) / cells);
+    vec2 w = f * f * (3.0 - 2.0 * f);
+    return mix(mix(v00, v10, w.x), mix(v01, v11, w.x), w.y);
+}
+
+// Thin letters: charPix itself at the four nearest cell centres, blended
+// as boldChar blends, but fading out past the glyph square (no clamp, so
+// the gap between letters stays empty at every weight). 0..1.
+float thinChar(int code, vec2 lp)
+{
+    vec2 cells = vec2(6.0, 8.0);
+    vec2 g = lp * cells - 0.5;
+    vec2 i0 = floor(g);
+    vec2 f = fract(g);
+    float v00 = charPix(code, (i0 + vec2(0.5, 0.5)) / cells);
+    float v10 = charPix(code, (i0 + vec2(1.5, 0.5)) / cells);
+    float v01 = charPix(code, (i0 + vec2(0.5, 1.5)) / cells);
+    float v11 = charPix(code, (i0 + vec2(1.5, 1.5)) / cells);
     vec2 w = f * f * (3.0 - 2.0 * f);
     return mix(mix(v00, v10, w.x), mix(v01, v11, w.x), w.y);
 }
@@ -95,9 +118,18 @@ void main()
         vec2 q2 = (P - vec2(ASPECT() * 0.5 - bw * 0.5, 0.5 - bh * 0.5 + Y_Offset))
                 / vec2(max(bw, 1e-4), bh);
         if (q2.x >= 0.0 && q2.x <= 1.0 && q2.y >= 0.0 && q2.y <= 1.0) {
+            // The strip holds distance fields: texels inside the edge
+            // (positive) or outside it. "Weight" moves the edge, from thin
+            // strokes at 0 to the heavy look at 1; the ramp is a screen
+            // pixel wide whatever the scale
             float v = texture(wordTex, vec2(mix(r.x, r.z, q2.x), mix(r.w, r.y, q2.y))).r;
-            float th = 0.5 - 0.3 * Weight;
-            txt = smoothstep(th - 0.08, th + 0.08, v);
+            float d = v * (FIELD_INSIDE + FIELD_OUTSIDE) - FIELD_OUTSIDE;
+            float grow = mix(WEIGHT_THIN_TEXELS, WEIGHT_HEAVY_TEXELS, Weight);
+            // (at most half the band outside the edge: far-outside texels
+            // stay blank however small the word is drawn).
+            float aa = min(0.5 * abs(r.w - r.y) * 3072.0 / max(bh * resolution.y, 1.0),
+                           0.5 * FIELD_OUTSIDE);
+            txt = smoothstep(-grow - aa, -grow + aa, d);
         }
     } else {
         // Pixel font: the glyph square covers the middle 92 % of its cell. A
@@ -105,7 +137,10 @@ void main()
         int ci = int(floor(q.x));
         if (wordCount > 0 && q.y >= 0.0 && q.y < 1.0 && q.x >= 0.0 && ci < wl) {
             vec2 lp = vec2((fract(q.x) - 0.04) / 0.92, q.y);
-            float v = boldChar(textCodes[min(st + ci, 63)], lp);
+            // "Weight" runs from the plain strokes to the widened ones.
+            int code = textCodes[min(st + ci, 63)];
+            float v = boldChar(code, lp);
+            if (Weight < 0.999) v = mix(thinChar(code, lp), v, Weight);
             float th = 0.5 - 0.22 * Weight;
             txt = smoothstep(th - 0.06, th + 0.06, v);
         }
