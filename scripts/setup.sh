@@ -101,7 +101,7 @@ install_packages() {
     die "x86_64-w64-mingw32-gcc-posix is missing after installing gcc-mingw-w64-x86-64"
 }
 
-# --- 2. HarfBuzz and GLEW sources ----------------------------------------------------------
+# --- 2. HarfBuzz and GLEW sources ---------------------------------------------
 
 # Prints deb-src lines mirroring the machine's binary apt sources: deb822
 # stanzas (URIs/Suites/Components/Signed-By/Check-Valid-Until) first, then
