@@ -30,17 +30,17 @@ inline constexpr int kLineMargin = 4;
 
 // The renderers lay a line out no wider than a limit: a line that would be
 // wider comes back exactly `maxWidth` pixels wide, holding its first part
-// (characters whose pen starts at or past the limit are neither measured nor
-// rasterized), so the cost of any text is bounded by the limit. A line within
+// (glyphs whose pen starts at or past the limit are not rasterized, and no
+// more characters than the limit are shaped), so the cost of any text is
+// bounded by the limit. A line within
 // the limit is the same as without one.
 inline constexpr int kUnlimitedLineWidth = INT_MAX;
 
 // The line in the font of `entry` at pixel height `px` (ascent to descent),
 // shaped (word_shaping.h), with letters the face lacks taken from the
-// fallback faces (fallback_faces.h);
-// a letter no face has is the chosen face's missing-glyph box, and the
-// plugin names it once. Nothing when the entry's face is not loaded (or px
-// is not positive).
+// fallback faces (fallback_faces.h); a letter no face has is the chosen
+// face's missing-glyph box, and the plugin names it once. Nothing when the
+// entry's face is not loaded (or px is not positive).
 std::optional<LineBitmap> renderLineTrueType(const FontEntry& entry, std::string_view text, int px,
                                              int maxWidth = kUnlimitedLineWidth);
 
