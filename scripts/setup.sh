@@ -3,14 +3,15 @@
 #   1. installs the Debian packages the Linux build, the tests and the
 #      Windows cross build need (only those missing; apt-get update only
 #      when something has to be installed);
-#   2. fetches GLEW's source from Debian's own source package into
-#      .deps/glew-2.2.0 for the Windows build, through a private apt
-#      configuration made from the machine's own package sources, so the
-#      machine's apt setup is left untouched;
+#   2. fetches HarfBuzz's source (.deps/harfbuzz-6.0.0, built into both the
+#      Linux and the Windows plugin) and GLEW's source (.deps/glew-2.2.0, for
+#      the Windows build) from Debian's own source packages, through a
+#      private apt configuration made from the machine's own package sources,
+#      so the machine's apt setup is left untouched;
 #   3. fetches the embedded font files into .deps/fonts (scripts/fetch-fonts.sh,
 #      through npm).
 # With --preview only what the Linux build of the plugin and kiln-host and a
-# preview render need: no test framework, Wine, mingw or Windows sources.
+# preview render need: no test framework, Wine, mingw or GLEW's source.
 # Safe to run again: every step is skipped when its result is already there.
 #
 # Usage: scripts/setup.sh [--preview]   (as root, or as a user with sudo)
@@ -31,8 +32,11 @@ esac
 GLEW_VERSION=2.2.0
 GLEW_ORIG="glew_${GLEW_VERSION}.orig.tar.xz"
 GLEW_ORIG_SHA256=971e9bd3e3561e2c33cd1722129a1a44186790e93f4a79e843a0dc8bd1fb1db1
-GLEW_DIR="$DEPS/glew-$GLEW_VERSION"
-GLEW_STAMP="$GLEW_DIR/.kiln-verified"
+
+# Text shaping, compiled into the plugin on every platform.
+HARFBUZZ_VERSION=6.0.0
+HARFBUZZ_ORIG="harfbuzz_${HARFBUZZ_VERSION}+dfsg.orig.tar.xz"
+HARFBUZZ_ORIG_SHA256=89266cb363e49b6aa999eda04ca25b0d234a69ad9304679631371f4697652368
 
 # The Linux build of the plugin and kiln-host, and a preview render.
 PREVIEW_PACKAGES=(
@@ -45,7 +49,7 @@ TEST_PACKAGES=(
   libgtest-dev googletest
   g++-mingw-w64-x86-64 wine wine64 xvfb xauth
   dpkg-dev clang-format
-  fonts-dejavu-core fonts-droid-fallback
+  fonts-dejavu-core fonts-droid-fallback fonts-noto-core
 )
 PACKAGES=("${PREVIEW_PACKAGES[@]}")
 [ "$PREVIEW_ONLY" -eq 1 ] || PACKAGES+=("${TEST_PACKAGES[@]}")
@@ -97,7 +101,7 @@ install_packages() {
     die "x86_64-w64-mingw32-gcc-posix is missing after installing gcc-mingw-w64-x86-64"
 }
 
-# --- 2. GLEW source ----------------------------------------------------------
+# --- 2. HarfBuzz and GLEW sources ---------------------------------------------
 
 # Prints deb-src lines mirroring the machine's binary apt sources: deb822
 # stanzas (URIs/Suites/Components/Signed-By/Check-Valid-Until) first, then
@@ -136,14 +140,25 @@ mirror_sources() {
   done
 }
 
-glew_tree_ok() {
-  [ -f "$GLEW_STAMP" ] && [ "$(cat "$GLEW_STAMP")" = "$GLEW_ORIG_SHA256" ] &&
-    [ -f "$GLEW_DIR/src/glew.c" ] && [ -f "$GLEW_DIR/include/GL/glew.h" ]
+# Whether .deps/DIR holds the unpacked tarball with sha256 SUM and every FILE.
+source_tree_ok() {
+  local dir="$1" sum="$2"
+  shift 2
+  [ -f "$dir/.kiln-verified" ] && [ "$(cat "$dir/.kiln-verified")" = "$sum" ] || return 1
+  local f
+  for f in "$@"; do [ -f "$dir/$f" ] || return 1; done
 }
 
-fetch_glew() {
-  if glew_tree_ok; then
-    GLEW_SUMMARY="GLEW source present at ${GLEW_DIR#"$ROOT"/}"
+APT_UPDATED=0
+
+# fetch_source PACKAGE ORIG SHA256 DIR FILE...: Debian's source package
+# PACKAGE, its original tarball ORIG checked against SHA256 and unpacked into
+# DIR, which must then hold every FILE. Sets SOURCE_SUMMARY.
+fetch_source() {
+  local package="$1" orig_name="$2" want="$3" dir="$4"
+  shift 4
+  if source_tree_ok "$dir" "$want" "$@"; then
+    SOURCE_SUMMARY="$package source present at ${dir#"$ROOT"/}"
     return
   fi
   local apt_dir="$DEPS/apt"
@@ -153,7 +168,7 @@ fetch_glew() {
 
   mirror_sources | sort -u >"$list"
   [ -s "$list" ] || die "this machine has no Debian package sources in /etc/apt" \
-    "(sources.list or sources.list.d); GLEW's source package is fetched from them"
+    "(sources.list or sources.list.d); $package's source package is fetched from them"
 
   # Everything apt reads or writes here stays inside .deps/apt.
   local apt_opts=(
@@ -166,30 +181,49 @@ fetch_glew() {
   # into our private folders.
   [ "$(id -u)" -eq 0 ] && apt_opts+=(-o "APT::Sandbox::User=root")
 
-  echo "setup: fetching Debian's glew source package"
-  apt-get "${apt_opts[@]}" update -q >"$apt_dir/update.log" 2>&1 ||
-    die "private apt-get update failed (see $apt_dir/update.log)"
-  rm -f "$download"/glew_*
-  (cd "$download" && apt-get "${apt_opts[@]}" source --download-only -q glew) \
-    >"$apt_dir/source.log" 2>&1 ||
-    die "apt-get source glew failed (see $apt_dir/source.log)"
+  echo "setup: fetching Debian's $package source package"
+  if [ "$APT_UPDATED" -eq 0 ]; then
+    apt-get "${apt_opts[@]}" update -q >"$apt_dir/update.log" 2>&1 ||
+      die "private apt-get update failed (see $apt_dir/update.log)"
+    APT_UPDATED=1
+  fi
+  rm -f "$download/${package}"_*
+  (cd "$download" && apt-get "${apt_opts[@]}" source --download-only -q "$package") \
+    >"$apt_dir/source-$package.log" 2>&1 ||
+    die "apt-get source $package failed (see $apt_dir/source-$package.log)"
 
-  local orig="$download/$GLEW_ORIG"
-  [ -f "$orig" ] || die "$GLEW_ORIG was not downloaded (see $apt_dir/source.log)"
+  local orig="$download/$orig_name"
+  [ -f "$orig" ] || die "$orig_name was not downloaded (see $apt_dir/source-$package.log)"
   local sum
   sum="$(sha256sum "$orig" | cut -d' ' -f1)"
-  if [ "$sum" != "$GLEW_ORIG_SHA256" ]; then
-    die "sha256 mismatch for $GLEW_ORIG: got $sum, expected $GLEW_ORIG_SHA256"
+  if [ "$sum" != "$want" ]; then
+    die "sha256 mismatch for $orig_name: got $sum, expected $want"
   fi
 
-  rm -rf "$GLEW_DIR" "$DEPS/glew-$GLEW_VERSION.partial"
-  mkdir -p "$DEPS/glew-$GLEW_VERSION.partial"
-  tar -xJf "$orig" -C "$DEPS/glew-$GLEW_VERSION.partial" --strip-components=1
-  mv "$DEPS/glew-$GLEW_VERSION.partial" "$GLEW_DIR"
-  [ -f "$GLEW_DIR/src/glew.c" ] && [ -f "$GLEW_DIR/include/GL/glew.h" ] ||
-    die "unpacked GLEW tree lacks src/glew.c or include/GL/glew.h"
-  echo "$GLEW_ORIG_SHA256" >"$GLEW_STAMP"
-  GLEW_SUMMARY="GLEW source fetched and verified at ${GLEW_DIR#"$ROOT"/}"
+  rm -rf "$dir" "$dir.partial"
+  mkdir -p "$dir.partial"
+  tar -xJf "$orig" -C "$dir.partial" --strip-components=1
+  mv "$dir.partial" "$dir"
+  local f
+  for f in "$@"; do
+    [ -f "$dir/$f" ] || die "unpacked $package tree lacks $f"
+  done
+  echo "$want" >"$dir/.kiln-verified"
+  SOURCE_SUMMARY="$package source fetched and verified at ${dir#"$ROOT"/}"
+}
+
+fetch_glew() {
+  fetch_source glew "$GLEW_ORIG" "$GLEW_ORIG_SHA256" "$DEPS/glew-$GLEW_VERSION" \
+    src/glew.c include/GL/glew.h
+  GLEW_SUMMARY="$SOURCE_SUMMARY"
+}
+
+# The amalgamated library with its own OpenType font functions; the +dfsg
+# tarball keeps all of src/.
+fetch_harfbuzz() {
+  fetch_source harfbuzz "$HARFBUZZ_ORIG" "$HARFBUZZ_ORIG_SHA256" \
+    "$DEPS/harfbuzz-$HARFBUZZ_VERSION" src/harfbuzz.cc src/hb.h src/hb-ot.h
+  HARFBUZZ_SUMMARY="$SOURCE_SUMMARY"
 }
 
 # --- 3. fonts ------------------------------------------------------------------
@@ -205,10 +239,11 @@ fetch_fonts() {
 }
 
 install_packages
+fetch_harfbuzz
 if [ "$PREVIEW_ONLY" -eq 1 ]; then
   GLEW_SUMMARY="GLEW source not needed for a preview"
 else
   fetch_glew
 fi
 fetch_fonts
-echo "setup: ok: $PKG_SUMMARY; $GLEW_SUMMARY; $FONTS_SUMMARY"
+echo "setup: ok: $PKG_SUMMARY; $HARFBUZZ_SUMMARY; $GLEW_SUMMARY; $FONTS_SUMMARY"

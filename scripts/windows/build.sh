@@ -5,7 +5,8 @@
 # Usage: scripts/windows/build.sh [BUILD_DIR] [TARGET...]
 #   BUILD_DIR defaults to build-win in the repository; TARGETs default to
 #   KilnWordPulse and kiln-host. Needs scripts/setup.sh to have run once
-#   (GLEW's source in .deps/glew-2.2.0).
+#   (GLEW's source in .deps/glew-2.2.0, HarfBuzz's in .deps/harfbuzz-6.0.0,
+#   which CMake finds there by default).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"

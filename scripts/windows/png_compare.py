@@ -157,6 +157,12 @@ def compare(path_a, path_b, tolerance, max_bad_fraction):
     return fraction <= max_bad_fraction, msg
 
 
+def ink(path):
+    """Pixels of an image with alpha over half."""
+    _, _, p = read_png(path)
+    return sum(1 for a in p[3::4] if a > 127)
+
+
 def png_names(directory):
     return sorted(n for n in os.listdir(directory) if n.lower().endswith(".png"))
 
@@ -166,6 +172,8 @@ def main(argv):
     ap.add_argument("--tolerance", type=int, default=2)
     ap.add_argument("--max-bad-fraction", type=float, default=0.0)
     ap.add_argument("--expect-count", type=int, default=None)
+    ap.add_argument("--min-ink", type=int, default=0,
+                    help="each image of A must have this many pixels with alpha over half")
     ap.add_argument("a")
     ap.add_argument("b")
     args = ap.parse_args(argv)
@@ -188,6 +196,10 @@ def main(argv):
         failed = 0
         for pa, pb in pairs:
             ok, msg = compare(pa, pb, args.tolerance, args.max_bad_fraction)
+            if args.min_ink:
+                lit = ink(pa)
+                msg += ", %d pixel(s) of ink" % lit
+                ok = ok and lit >= args.min_ink
             print("%s %s: %s" % ("match" if ok else "MISMATCH", os.path.basename(pa), msg))
             failed += 0 if ok else 1
     except (OSError, PngError, struct.error) as e:

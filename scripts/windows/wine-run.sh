@@ -8,7 +8,13 @@
 #   3. runs "kiln-host.exe info KilnWordPulse.dll" (must name "Kiln WordPulse")
 #      and "kiln-host.exe render KilnWordPulse.dll --frames N --size WxH";
 #   4. renders the same settings with the Linux kiln-host and plugin;
-#   5. compares the PNG frames pixel by pixel (png_compare.py).
+#   5. compares the PNG frames pixel by pixel (png_compare.py);
+#   6. does the same for a few words that need shaping (Arabic, Devanagari)
+#      or a fallback face (Japanese in an embedded family). Wine's own font
+#      folder is empty, so the Linux machine's font folder
+#      (/usr/share/fonts: Debian's Noto, DejaVu and Droid fonts) is linked
+#      into the prefix's per-user font folder, and the Linux run gets an
+#      empty HOME, so both catalogues hold the same faces.
 # Every process it starts (Xvfb, the wineserver and its children) is ended on
 # exit. Exit status: 0 pass, 1 failure, 77 skipped (a binary is missing).
 #
@@ -178,4 +184,49 @@ log "comparing frames (tolerance $TOLERANCE, max bad fraction $MAX_BAD)"
 python3 "$HERE/png_compare.py" --tolerance "$TOLERANCE" --max-bad-fraction "$MAX_BAD" \
   --expect-count "$FRAMES" "$WORK/wine-frames" "$WORK/linux-frames" ||
   fail "Wine frames differ from Linux frames (kept in $WORK)"
+
+# --- words drawn from installed faces ---------------------------------------
+
+SYSTEM_FONTS=/usr/share/fonts
+[ -d "$SYSTEM_FONTS" ] || fail "$SYSTEM_FONTS is missing (scripts/setup.sh installs Debian's fonts)"
+# The catalogue reads %LOCALAPPDATA%\Microsoft\Windows\Fonts; Wine follows
+# the links into the Linux folder.
+user_fonts="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Microsoft/Windows/Fonts"
+[ -d "$(dirname "$(dirname "$(dirname "$user_fonts")")")" ] ||
+  fail "the prefix has no AppData/Local folder for $(id -un)"
+mkdir -p "$user_fonts"
+cp -rs "$SYSTEM_FONTS/." "$user_fonts/"
+mkdir -p "$WORK/linux-home" "$WORK/texts"
+
+# name|font|text: one word, shown on every frame.
+WORDS=(
+  "arabic|Anton (Kiln)|مرحبا"
+  "devanagari|Anton (Kiln)|नमस्ते"
+  "japanese|Anton (Kiln)|日本語"
+)
+WORD_SIZE=320x180
+for word in "${WORDS[@]}"; do
+  IFS='|' read -r name font text <<<"$word"
+  printf '%s\n' "$text" >"$WORK/texts/$name.txt"
+  mkdir -p "$WORK/wine-$name" "$WORK/linux-$name"
+  word_args=(--frames "$FRAMES" --size "$WORD_SIZE" --background none --input none
+    --set "Font=$font")
+  log "$name: wine kiln-host.exe render ${word_args[*]} --text-file ../texts/$name.txt"
+  if ! timeout "$RUN_TIMEOUT" wine kiln-host.exe render KilnWordPulse.dll "${word_args[@]}" \
+      --text-file "../texts/$name.txt" --out "../wine-$name" >"$WORK/wine-$name.txt" 2>&1; then
+    tr -d '\r' <"$WORK/wine-$name.txt"
+    fail "kiln-host.exe render of the $name word failed"
+  fi
+  if ! HOME="$WORK/linux-home" timeout "$RUN_TIMEOUT" "$LINUX_HOST" render "$LINUX_PLUGIN" \
+      "${word_args[@]}" --text-file "$WORK/texts/$name.txt" --out "$WORK/linux-$name" \
+      >"$WORK/linux-$name.txt" 2>&1; then
+    cat "$WORK/linux-$name.txt"
+    fail "Linux kiln-host render of the $name word failed"
+  fi
+  # The word must be there (not a blank frame on both sides): the input is
+  # transparent, so all ink is the word's.
+  python3 "$HERE/png_compare.py" --tolerance "$TOLERANCE" --max-bad-fraction "$MAX_BAD" \
+    --expect-count "$FRAMES" --min-ink 400 "$WORK/wine-$name" "$WORK/linux-$name" ||
+    fail "Wine frames of the $name word differ from Linux frames (kept in $WORK)"
+done
 log "pass"

@@ -37,18 +37,23 @@ constexpr size_t kMaxRememberedLetters = 1 << 16;
 }  // namespace
 
 const std::vector<std::string>& preferredFallbackFamilies() {
+  // The free families, in this order, on every system: on Windows after the
+  // system's own, so that a machine with them installed draws a word as
+  // other systems do.
+  static const std::vector<std::string> families = [] {
+    std::vector<std::string> list;
 #if defined(_WIN32)
-  static const std::vector<std::string> families = {
-      "Segoe UI",      "Segoe UI Symbol", "Nirmala UI",      "Leelawadee UI",
-      "Yu Gothic",     "Meiryo",          "Microsoft YaHei", "Microsoft JhengHei",
-      "Malgun Gothic", "Ebrima",          "Gadugi",          "Arial Unicode MS"};
-#else
-  static const std::vector<std::string> families = {
-      "Noto Sans",        "Noto Naskh Arabic",    "Noto Sans Arabic",
-      "Noto Sans Hebrew", "Noto Sans Devanagari", "Noto Sans Bengali",
-      "Noto Sans Tamil",  "Noto Sans Thai",       "Noto Sans CJK JP",
-      "Noto Sans JP",     "DejaVu Sans",          "Droid Sans Fallback"};
+    list = {"Segoe UI",      "Segoe UI Symbol", "Nirmala UI",      "Leelawadee UI",
+            "Yu Gothic",     "Meiryo",          "Microsoft YaHei", "Microsoft JhengHei",
+            "Malgun Gothic", "Ebrima",          "Gadugi",          "Arial Unicode MS"};
 #endif
+    for (const char* family :
+         {"Noto Sans", "Noto Naskh Arabic", "Noto Sans Arabic", "Noto Sans Hebrew",
+          "Noto Sans Devanagari", "Noto Sans Bengali", "Noto Sans Tamil", "Noto Sans Thai",
+          "Noto Sans CJK JP", "Noto Sans JP", "DejaVu Sans", "Droid Sans Fallback"})
+      list.emplace_back(family);
+    return list;
+  }();
   return families;
 }
 

@@ -19,9 +19,10 @@ namespace kiln::text {
 // face before them has (each is read once and kept, so the number is capped).
 inline constexpr size_t kMaxOtherFallbackFaces = 48;
 
-// The families tried first among the installed faces, in order, for the
-// machine's platform (Windows: Segoe UI, Nirmala UI, Yu Gothic, ...; other
-// systems: Noto Sans, DejaVu Sans, Droid Sans Fallback, ...).
+// The families tried first among the installed faces, in order: on Windows
+// its own (Segoe UI, Nirmala UI, Yu Gothic, ...), then on every system the
+// free ones (Noto Sans, Noto Naskh Arabic, ..., DejaVu Sans, Droid Sans
+// Fallback).
 const std::vector<std::string>& preferredFallbackFamilies();
 
 // The order in which `catalogue`'s entries are tried (indices into it): the

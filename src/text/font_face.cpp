@@ -1,5 +1,7 @@
 #include "text/font_face.h"
 
+#include <hb.h>
+
 #include <utility>
 
 #include "ffgl/plugin_log.h"
@@ -74,6 +76,18 @@ const FontFace* FaceCache::faceFor(const FontEntry& entry) {
     face->dataSize = size;
     face->loaded = offset >= 0 && stbtt_InitFont(&face->info, data, offset) != 0 &&
                    faceTablesSafe(face->info, size);
+  }
+  if (face->loaded) {
+    // Over the bytes the face holds (they live as long as the face), no copy.
+    hb_blob_t* blob =
+        hb_blob_create(reinterpret_cast<const char*>(data), static_cast<unsigned>(size),
+                       HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* hbFace = hb_face_create(blob, static_cast<unsigned>(entry.faceIndex));
+    hb_blob_destroy(blob);
+    hb_font_t* font = hb_font_create(hbFace);
+    hb_face_destroy(hbFace);
+    hb_font_make_immutable(font);
+    face->shaper.reset(font, hb_font_destroy);
   }
   const FontFace* result = face.get();
   faces_.emplace(std::move(key), std::move(face));

@@ -15,6 +15,10 @@
 
 #include "fonts/font_entry.h"
 
+// HarfBuzz's font object (hb.h), named here so that users of faces need not
+// include HarfBuzz.
+struct hb_font_t;
+
 namespace kiln::text {
 
 using fonts::FontEntry;
@@ -25,6 +29,10 @@ struct FontFace {
   size_t dataSize = 0;               // bytes of font data behind `info`
   bool loaded = false;
   std::string name;  // the entry's label, for messages
+  // The same face for shaping (text/word_shaping.h): HarfBuzz reads the font
+  // data behind `info` in place, with its own OpenType functions. Set for
+  // loaded faces; immutable, so any thread may shape with it.
+  std::shared_ptr<hb_font_t> shaper;
 };
 
 // Font files from 1 byte up to this size are read; larger ones are not.

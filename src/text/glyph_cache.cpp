@@ -15,9 +15,14 @@ GlyphCache::GlyphCache(uint64_t flushAboveBytes) : flushAbove_(flushAboveBytes) 
 
 GlyphBitmap GlyphCache::lookup(const FontFace& face, float scale, char32_t cp, float fraction) {
   if (!face.loaded) return {};
+  return lookupGlyph(face, scale, glyphIndexOf(face, cp), fraction);
+}
+
+GlyphBitmap GlyphCache::lookupGlyph(const FontFace& face, float scale, int index, float fraction) {
+  if (!face.loaded || index < 0 || index >= face.info.numGlyphs) return {};
   std::lock_guard<std::mutex> lock(mutex_);
   const int step = subpixelStep(fraction);
-  const Key key{&face, scale, cp, step};
+  const Key key{&face, scale, index, step};
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
 
   if (bytes_ > flushAbove_) {
@@ -25,7 +30,6 @@ GlyphBitmap GlyphCache::lookup(const FontFace& face, float scale, char32_t cp, f
     bytes_ = 0;
   }
   GlyphBitmap glyph;
-  const int index = glyphIndexOf(face, cp);
   const float shift = static_cast<float>(step) / kSubpixelSteps;
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   // An outline that would lead stb_truetype outside the font data stays empty.

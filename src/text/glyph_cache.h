@@ -40,13 +40,16 @@ class GlyphCache {
   // of a pixel right of a whole pixel. Glyphs without outline or larger than
   // kMaxGlyphExtent come back empty (all zero, no pixels).
   GlyphBitmap lookup(const FontFace& face, float scale, char32_t cp, float fraction);
+  // The same for glyph `glyph` of the face (as shaping gives it); an index
+  // outside the face is empty.
+  GlyphBitmap lookupGlyph(const FontFace& face, float scale, int glyph, float fraction);
 
   uint64_t byteCount() const;
   size_t entryCount() const;
   uint64_t rasterizedCount() const;  // glyphs rendered (misses) so far
 
  private:
-  using Key = std::tuple<const FontFace*, float, char32_t, int>;
+  using Key = std::tuple<const FontFace*, float, int, int>;
   uint64_t flushAbove_;
   mutable std::mutex mutex_;
   std::map<Key, GlyphBitmap> glyphs_;

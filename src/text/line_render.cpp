@@ -1,6 +1,7 @@
 #include "text/line_render.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ffgl/plugin_log.h"
 #include "text/fallback_faces.h"
@@ -10,132 +11,46 @@
 
 namespace kiln::text {
 
-namespace {
-
-struct FaceScale {
-  const FontFace* face;
-  float scale;
-};
-
-// Pixels per font unit that map the face's ascent-to-descent span onto `px`
-// pixels; 0 when the face reports no span (a corrupt hhea table), which
-// makes it unusable.
-float spanScale(const FontFace& face, float px) {
-  int ascent = 0, descent = 0, lineGap = 0;
-  stbtt_GetFontVMetrics(&face.info, &ascent, &descent, &lineGap);
-  const int span = ascent - descent;
-  return span > 0 ? px / static_cast<float>(span) : 0.0f;
-}
-
-// Whether a code point is meant to show ink (not a space, a control or a
-// combining mark drawn with its letter).
-bool drawsSomething(char32_t cp) {
-  if (cp < 0x21 || (cp >= 0x7F && cp < 0xA1)) return false;
-  if (cp >= 0x0300 && cp <= 0x036F) return false;
-  if (cp == 0x200B || cp == 0x200C || cp == 0x200D || cp == 0xFEFF) return false;
-  return true;
-}
-
-}  // namespace
-
 std::optional<LineBitmap> renderLineWithFaces(const FontFace& face, const FontFace* fallback,
                                               std::string_view text, int px, GlyphCache& glyphs,
                                               int maxWidth, FallbackSearch search) {
   if (!face.loaded || px <= 0) return std::nullopt;
   const float scale = spanScale(face, static_cast<float>(px));
   if (scale <= 0.0f) return std::nullopt;
-  const float fallbackScale =
-      (fallback && fallback->loaded) ? spanScale(*fallback, kFallbackScale * px) : 0.0f;
-  if (fallbackScale <= 0.0f) fallback = nullptr;
 
   int ascent = 0, descent = 0, lineGap = 0;
   stbtt_GetFontVMetrics(&face.info, &ascent, &descent, &lineGap);
   const int baseline = static_cast<int>(ascent * scale) + kLineMargin;
   const int height = static_cast<int>((ascent - descent) * scale) + 2 * kLineMargin;
 
-  const std::vector<char32_t> cps = decodeUtf8(text);
-  const size_t n = cps.size();
-  // Face and glyph of each character, found as the layout reaches it.
-  std::vector<FaceScale> faces;
-  std::vector<int> glyphIndex;
-  const auto resolve = [&](size_t i) {
-    while (faces.size() <= i) {
-      const size_t k = faces.size();
-      FaceScale fs{&face, scale};
-      int glyph = glyphIndexOf(face, cps[k]);
-      // A letter the face lacks (beyond ASCII) or whose outline is refused
-      // comes from the fallback face.
-      const bool refused = glyph != 0 && !glyphDrawable(face, glyph);
-      const bool missing = (cps[k] >= 128 && glyph == 0) || refused;
-      bool found = false;
-      if (fallback && missing) {
-        const int alt = glyphIndexOf(*fallback, cps[k]);
-        if (alt != 0 && glyphDrawable(*fallback, alt)) {
-          fs = FaceScale{fallback, fallbackScale};
-          glyph = alt;
-          found = true;
-        }
-      }
-      if (search && missing && !found) {
-        const FontFace* other = search(cps[k]);
-        const float otherScale = other ? spanScale(*other, kFallbackScale * px) : 0.0f;
-        if (otherScale > 0.0f) {
-          fs = FaceScale{other, otherScale};
-          glyph = glyphIndexOf(*other, cps[k]);
-        } else if (drawsSomething(cps[k])) {
-          std::string letter;
-          appendUtf8(letter, cps[k]);
-          kiln::log::say(kiln::log::Item::kLetterInNoFont, letter);
-        }
-      }
-      faces.push_back(fs);
-      glyphIndex.push_back(glyph);
-    }
-  };
-  const auto advance = [&](size_t i) {
-    if (i + 1 < n) resolve(i + 1);  // kerning pairs with the next character
-    const FaceScale& fs = faces[i];
-    int advanceWidth = 0, leftBearing = 0;
-    stbtt_GetGlyphHMetrics(&fs.face->info, glyphIndex[i], &advanceWidth, &leftBearing);
-    float a = fs.scale * static_cast<float>(advanceWidth);
-    if (i + 1 < n && faces[i + 1].face == fs.face) {
-      a += fs.scale * static_cast<float>(stbtt_GetGlyphKernAdvance(&fs.face->info, glyphIndex[i],
-                                                                   glyphIndex[i + 1]));
-    }
-    return a;
-  };
-  // Characters are laid out while their pen starts inside the limit.
-  std::vector<float> advances;
-  float total = static_cast<float>(kLineMargin);
-  for (size_t i = 0; i < n && total < static_cast<float>(maxWidth); ++i) {
-    resolve(i);
-    advances.push_back(advance(i));
-    total += advances.back();
-  }
-  const bool cut = advances.size() < n;
+  // Glyphs are placed while their pen starts inside the limit.
+  const ShapedLine shaped =
+      shapeLine(face, fallback, text, px, static_cast<float>(maxWidth) - kLineMargin, search);
+  const float total = static_cast<float>(kLineMargin) + shaped.width;
 
   LineBitmap line;
   const int natural = std::max(8, static_cast<int>(std::min(total, 2.0e9f)) + 2 * kLineMargin);
-  line.width = std::max(1, cut ? maxWidth : std::min(natural, maxWidth));
+  line.width = std::max(1, shaped.cut ? maxWidth : std::min(natural, maxWidth));
   line.height = height;
   line.pixels.assign(static_cast<size_t>(line.width) * line.height, 0);
 
-  float pen = static_cast<float>(kLineMargin);
-  for (size_t i = 0; i < advances.size(); ++i) {
-    const int p = static_cast<int>(pen);
+  for (const PlacedGlyph& placed : shaped.glyphs) {
+    const float x = static_cast<float>(kLineMargin) + placed.x;
+    if (!(x > -1.0e9f && x < 1.0e9f) || !(placed.y > -1.0e9f && placed.y < 1.0e9f)) continue;
+    const int p = static_cast<int>(std::floor(x));
     const GlyphBitmap glyph =
-        glyphs.lookup(*faces[i].face, faces[i].scale, cps[i], pen - static_cast<float>(p));
+        glyphs.lookupGlyph(*placed.face, placed.scale, placed.glyph, x - static_cast<float>(p));
+    const int top = baseline - static_cast<int>(std::lround(placed.y)) + glyph.y0;
     for (int r = 0; r < glyph.height; ++r) {
-      const int y = baseline + glyph.y0 + r;
+      const int y = top + r;
       if (y < 0 || y >= line.height) continue;
       for (int c = 0; c < glyph.width; ++c) {
-        const int x = p + glyph.x0 + c;
-        if (x < 0 || x >= line.width) continue;
-        uint8_t& dst = line.pixels[static_cast<size_t>(y) * line.width + x];
+        const int64_t xx = int64_t{p} + glyph.x0 + c;
+        if (xx < 0 || xx >= line.width) continue;
+        uint8_t& dst = line.pixels[static_cast<size_t>(y) * line.width + static_cast<size_t>(xx)];
         dst = std::max(dst, glyph.pixels[static_cast<size_t>(r) * glyph.width + c]);
       }
     }
-    pen += advances[i];
   }
   return line;
 }

@@ -12,6 +12,7 @@
 #include "fonts/font_entry.h"
 #include "text/font_face.h"
 #include "text/glyph_cache.h"
+#include "text/word_shaping.h"
 
 namespace kiln::text {
 
@@ -23,28 +24,23 @@ struct LineBitmap {
   uint8_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-// The fallback face is drawn at this fraction of the pixel height.
-inline constexpr float kFallbackScale = 0.92f;
 // Room around a TrueType line: the pen starts 4 pixels in, and the bitmap has
 // 4 pixels above the ascent and below the descent.
 inline constexpr int kLineMargin = 4;
 
 // The renderers lay a line out no wider than a limit: a line that would be
 // wider comes back exactly `maxWidth` pixels wide, holding its first part
-// (characters whose pen starts at or past the limit are neither measured nor
-// rasterized), so the cost of any text is bounded by the limit. A line within
+// (glyphs whose pen starts at or past the limit are not rasterized, and no
+// more characters than the limit are shaped), so the cost of any text is
+// bounded by the limit. A line within
 // the limit is the same as without one.
 inline constexpr int kUnlimitedLineWidth = INT_MAX;
 
-// A face for a letter neither the chosen face nor the fallback face has
-// (null: none).
-using FallbackSearch = const FontFace* (*)(char32_t cp);
-
 // The line in the font of `entry` at pixel height `px` (ascent to descent),
-// with letters the face lacks taken from the fallback faces (fallback_faces.h);
-// a letter no face has is the chosen face's missing-glyph box, and the
-// plugin names it once. Nothing when the entry's face is not loaded (or px
-// is not positive).
+// shaped (word_shaping.h), with letters the face lacks taken from the
+// fallback faces (fallback_faces.h); a letter no face has is the chosen
+// face's missing-glyph box, and the plugin names it once. Nothing when the
+// entry's face is not loaded (or px is not positive).
 std::optional<LineBitmap> renderLineTrueType(const FontEntry& entry, std::string_view text, int px,
                                              int maxWidth = kUnlimitedLineWidth);
 

@@ -1,8 +1,9 @@
 // A font file as the text renderer sees it: the face is loaded, a line is
-// rasterised from it (with the embedded fallback face for missing letters)
-// and composed into a strip row; then every glyph of the face, up to a bound,
-// is checked, read and rasterised on its own, so that outlines no text maps
-// are reached too. Layout of an input: one byte for the pixel height, one for
+// shaped and rasterised from it (with the embedded fallback face for missing
+// letters) and composed into a strip row; the same text is shaped in every
+// embedded face with the file as their fallback; then every glyph of the
+// face, up to a bound, is checked, read and rasterised on its own, so that
+// outlines no text maps are reached too. Layout of an input: one byte for the pixel height, one for
 // the face index, one for the row width, a short string for the text, then
 // the font file.
 #include <cstdint>
@@ -10,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "fonts/embedded_fonts.h"
+#include "fonts/font_catalogue.h"
 #include "fuzz_input.h"
 #include "text/font_check.h"
 #include "text/font_face.h"
 #include "text/glyph_cache.h"
 #include "text/line_render.h"
 #include "text/text_strip.h"
+#include "text/word_shaping.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kiln::text;
@@ -45,6 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (line) {
     std::vector<uint8_t> row;
     composeLine(*line, width, px + 16, row);
+  }
+
+  // Arbitrary text in the embedded faces, letters they lack from the file:
+  // every glyph comes from one of the two, and its place is a number.
+  for (size_t i = 0; i < kiln::fonts::kEmbeddedFontCount; ++i) {
+    const FontFace* embedded = faceFor(kiln::fonts::embeddedEntry(i));
+    if (!embedded->loaded) continue;
+    const ShapedLine shaped = shapeLine(*embedded, face, text, px, 4096.0f);
+    for (const PlacedGlyph& g : shaped.glyphs) {
+      if (g.face != embedded && g.face != face) std::abort();
+      if (g.x != g.x || g.y != g.y) std::abort();
+    }
   }
 
   // Every glyph the check passes is read within the outline budget: a
