@@ -232,8 +232,8 @@ RowBatch TextStrip::planRows(const FontEntry& entry, const std::vector<std::stri
 }
 
 bool TextStrip::applyRows(const RowBatch& batch) {
-  if (texture_ == 0 || !batch.composed || batch.width != width_ ||
-      batch.rowHeight != rowHeight_ || batch.field != field_)
+  if (texture_ == 0 || !batch.composed || batch.width != width_ || batch.rowHeight != rowHeight_ ||
+      batch.field != field_)
     return false;
   for (const RowBatch::Row& row : batch.rows) {
     if (row.row < 0 || static_cast<size_t>(row.row) >= rowKeys_.size()) continue;
