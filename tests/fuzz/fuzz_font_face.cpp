@@ -1,6 +1,6 @@
 // A font file as the text renderer sees it: the face is loaded, a line is
 // shaped and rasterised from it (with the embedded fallback face for missing
-// letters) and composed into a strip row; the same text is shaped in every
+// letters) and composed into a strip row (and its distance field); the same text is shaped in every
 // embedded face with the file as their fallback; then every glyph of the
 // face, up to a bound, is checked, read and rasterised on its own, so that
 // outlines no text maps are reached too. Layout of an input: one byte for the pixel height, one for
@@ -14,6 +14,7 @@
 #include "fonts/embedded_fonts.h"
 #include "fonts/font_catalogue.h"
 #include "fuzz_input.h"
+#include "text/distance_field.h"
 #include "text/font_check.h"
 #include "text/font_face.h"
 #include "text/glyph_cache.h"
@@ -47,8 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FontFace* fallback = faceFor(fallbackEntry());
   const auto line = renderLineWithFaces(*face, fallback, text, px, glyphs, lineWidthLimit(width));
   if (line) {
+    // As the word strip holds it: the composed row as a distance field.
     std::vector<uint8_t> row;
-    composeLine(*line, width, px + 16, row);
+    const int used = composeLine(*line, width, px + 16, row);
+    DistanceScratch scratch;
+    coverageToDistance(row, width, px + 16, used, scratch);
   }
 
   // Arbitrary text in the embedded faces, letters they lack from the file:
