@@ -41,37 +41,38 @@ float fatPix(int code, vec2 c)
     return max(charPix(code, c), max(charPix(code, c - vec2(d, 0.0)), charPix(code, c + vec2(d, 0.0))));
 }
 
-// Heavy letters with rounded corners: fatPix at the four nearest cell
-// centres, blended with smooth weights. 0..1, thresholded by the caller.
-float boldChar(int code, vec2 lp)
+// A cell's ink at c: the stems widened (fatPix) or as they are (charPix).
+float cellPix(int code, vec2 c, bool fat)
+{
+    return fat ? fatPix(code, c) : charPix(code, c);
+}
+
+// The glyph's cells at the four nearest cell centres of g (in cells),
+// blended with smooth weights: rounded corners. 0..1.
+float blendCells(int code, vec2 g, bool fat)
 {
     vec2 cells = vec2(6.0, 8.0);
-    vec2 g = clamp(lp, 0.0, 1.0) * cells - 0.5;
     vec2 i0 = floor(g);
     vec2 f = fract(g);
-    float v00 = fatPix(code, (i0 + vec2(0.5, 0.5)) / cells);
-    float v10 = fatPix(code, (i0 + vec2(1.5, 0.5)) / cells);
-    float v01 = fatPix(code, (i0 + vec2(0.5, 1.5)) / cells);
-    float v11 = fatPix(code, (i0 + vec2(1.5, 1.5)) / cells);
+    float v00 = cellPix(code, (i0 + vec2(0.5, 0.5)) / cells, fat);
+    float v10 = cellPix(code, (i0 + vec2(1.5, 0.5)) / cells, fat);
+    float v01 = cellPix(code, (i0 + vec2(0.5, 1.5)) / cells, fat);
+    float v11 = cellPix(code, (i0 + vec2(1.5, 1.5)) / cells, fat);
     vec2 w = f * f * (3.0 - 2.0 * f);
     return mix(mix(v00, v10, w.x), mix(v01, v11, w.x), w.y);
 }
 
-// Thin letters: charPix itself at the four nearest cell centres, blended
-// as boldChar blends, but fading out past the glyph square (no clamp, so
-// the gap between letters stays empty at every weight). 0..1.
+// Heavy letters: the widened stems, thresholded by the caller.
+float boldChar(int code, vec2 lp)
+{
+    return blendCells(code, clamp(lp, 0.0, 1.0) * vec2(6.0, 8.0) - 0.5, true);
+}
+
+// Thin letters: the plain stems, fading out past the glyph square (no
+// clamp, so the gap between letters stays empty at every weight).
 float thinChar(int code, vec2 lp)
 {
-    vec2 cells = vec2(6.0, 8.0);
-    vec2 g = lp * cells - 0.5;
-    vec2 i0 = floor(g);
-    vec2 f = fract(g);
-    float v00 = charPix(code, (i0 + vec2(0.5, 0.5)) / cells);
-    float v10 = charPix(code, (i0 + vec2(1.5, 0.5)) / cells);
-    float v01 = charPix(code, (i0 + vec2(0.5, 1.5)) / cells);
-    float v11 = charPix(code, (i0 + vec2(1.5, 1.5)) / cells);
-    vec2 w = f * f * (3.0 - 2.0 * f);
-    return mix(mix(v00, v10, w.x), mix(v01, v11, w.x), w.y);
+    return blendCells(code, lp * vec2(6.0, 8.0) - 0.5, false);
 }
 
 void main()
