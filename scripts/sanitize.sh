@@ -28,6 +28,24 @@ configure() {  # build dir, sanitizer flags
     ${CMAKE_C_COMPILER_LAUNCHER:+-DCMAKE_C_COMPILER_LAUNCHER=$CMAKE_C_COMPILER_LAUNCHER} >/dev/null
 }
 
+# The libraries the GL driver loads with dlopen that keep thread-locals in
+# dynamic TLS (on Debian 12: LLVM, libelf, z3). LeakSanitizer's tracer
+# misreads such a block now and then and crashes at exit after every test
+# passed ("Tracer caught signal 11"); loaded at process start instead, their
+# thread-locals come from the static TLS area and nothing is misread.
+driver_dynamic_tls_libraries() {
+  local driver lib
+  for driver in /usr/lib/*/dri/swrast_dri.so; do
+    [ -f "$driver" ] || continue
+    for lib in $(ldd "$driver" | awk '/=> \// { print $3 }'); do
+      readelf -lW "$lib" 2>/dev/null | grep -q ' TLS ' || continue
+      readelf -d "$lib" 2>/dev/null | grep -q STATIC_TLS && continue
+      case "$lib" in */libstdc++.so.*) continue ;; esac  # every test loads it at start
+      printf '%s ' "$lib"
+    done
+  done
+}
+
 status=0
 for run in "${runs[@]}"; do
   start=$(date +%s)
@@ -35,12 +53,14 @@ for run in "${runs[@]}"; do
     asan)
       configure "$ASAN_BUILD" "-fsanitize=address,undefined -fno-sanitize-recover=undefined"
       ninja -C "$ASAN_BUILD" -j2
-      # Every report fails the test it happens in.
-      export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0"
+      # Every report fails the test it happens in. The driver's dynamic-TLS
+      # libraries are loaded first (so the runtime's link-order check is off).
+      preload="$(driver_dynamic_tls_libraries)"
+      export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0${preload:+:verify_asan_link_order=0}"
       export LSAN_OPTIONS="suppressions=$SUPP/lsan.supp:print_suppressions=0"
       export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$SUPP/ubsan.supp"
       # shellcheck disable=SC2086
-      ctest --test-dir "$ASAN_BUILD" --output-on-failure -j2 -L 'unit|gl' \
+      LD_PRELOAD="${preload% }" ctest --test-dir "$ASAN_BUILD" --output-on-failure -j2 -L 'unit|gl' \
         ${KILN_ASAN_CTEST_ARGS:-} || status=1
       unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
       ;;
