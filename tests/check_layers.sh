@@ -14,10 +14,10 @@ cd "$src" || exit 1
 status=0
 
 # "name:use use" per argument, into one line per layer: name use...
-graph="$(for spec in "$@"; do
-  case "$spec" in
-    *:*) printf '%s %s\n' "${spec%%:*}" "$(printf '%s' "${spec#*:}" | tr ',' ' ')" ;;
-    *) printf '%s\n' "$spec" ;;
+graph="$(for entry in "$@"; do
+  case "$entry" in
+    *:*) printf '%s %s\n' "${entry%%:*}" "$(printf '%s' "${entry#*:}" | tr ',' ' ')" ;;
+    *) printf '%s\n' "$entry" ;;
   esac
 done)"
 layers="$(printf '%s\n' "$graph" | awk '{ print $1 }' | tr '\n' ' ')"
