@@ -195,8 +195,24 @@ const typename Branded<Base>::BrandLocations& Branded<Base>::brandLocationsOf(GL
   return brandLocations_;
 }
 
+namespace {
+constexpr uint32_t kWithoutLogo = kiln::framework::kBrandVariantBit;
+}  // namespace
+
 template <class Base>
-void Branded<Base>::bindBrand(GLuint program) {
+uint32_t Branded<Base>::MainVariant() const {
+  return Base::MainVariant() | (hasLogo_ ? 0u : kWithoutLogo);
+}
+
+template <class Base>
+std::string Branded<Base>::MainVariantDefines(uint32_t variant) const {
+  std::string defines = Base::MainVariantDefines(variant);
+  if ((variant & kWithoutLogo) != 0) defines += "#define FX_LIVE_LOGO 0\n";
+  return defines;
+}
+
+template <class Base>
+void Branded<Base>::refreshBrand() {
   using namespace kiln::brand;
   std::vector<std::string> lines;
   collectBrandLines(lines);
@@ -204,7 +220,9 @@ void Branded<Base>::bindBrand(GLuint program) {
 
   // The clock, the strip and the font are the lines' alone: an effect
   // without brand lines never makes the strip.
-  std::array<float, 4 * kMaxBrandLines> rows{};
+  std::array<float, 4 * kMaxBrandLines>& rows = brandRows_;
+  rows.fill(0.0f);
+  brandLineCount_ = static_cast<int>(lines.size());
   if (!lines.empty()) {
     std::tm local{};
     const bool known = brandSources_.localNow && brandSources_.localNow(local);
@@ -226,7 +244,11 @@ void Branded<Base>::bindBrand(GLuint program) {
   }
 
   refreshLogo();
+}
 
+template <class Base>
+void Branded<Base>::bindBrand(GLuint program) {
+  using namespace kiln::brand;
   namespace unit = kiln::framework::unit;
   const BrandLocations& at = brandLocationsOf(program);
   glActiveTexture(unit::texture(unit::kBrandText));
@@ -237,8 +259,8 @@ void Branded<Base>::bindBrand(GLuint program) {
   glUniform1i(at.brandLogo, unit::kLogo);
   glActiveTexture(unit::texture(ffglex::kRestingUnit));
 
-  glUniform4fv(at.brandRow, kMaxBrandLines, rows.data());
-  glUniform1i(at.brandLines, static_cast<GLint>(lines.size()));
+  glUniform4fv(at.brandRow, kMaxBrandLines, brandRows_.data());
+  glUniform1i(at.brandLines, brandLineCount_);
 
   LogoSettings settings;
   settings.place = static_cast<float>(std::lround(brandValue(param::Id::LogoPlace)));

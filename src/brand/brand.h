@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "brand/brand_params.h"
+#include "brand/brand_uniforms.h"
 #include "brand/logo_files.h"
 #include "brand/logo_loader.h"
 #include "framework/fx_base.h"
@@ -67,10 +68,17 @@ class Branded : public Base {
   // frame, then runs the framework's teardown.
   void releaseBrandGL();
 
-  // Before the main draw, with `program` (the main program) in use: brand
-  // lines into the brand text strip (units 14), the logo (unit 13) and the
-  // brand uniforms. Unit 1 is left active.
+  // First in the main pass, before its program is chosen: brand lines into
+  // the brand text strip and the logo refreshed (refreshLogo).
+  void refreshBrand() override;
+  // Before the main draw, with `program` (the main program) in use: the
+  // brand text strip (unit 14), the logo (unit 13) and the brand uniforms.
+  // Unit 1 is left active.
   void bindBrand(GLuint program) override;
+  // The brand layer's variant: the logo's sampling compiled out while no
+  // logo picture is shown (the logo functions then draw nothing anyway).
+  uint32_t MainVariant() const override;
+  std::string MainVariantDefines(uint32_t variant) const override;
   // After the main draw: units 14 and 13 unbound, unit 1 active.
   void unbindBrand() override;
 
@@ -103,6 +111,9 @@ class Branded : public Base {
   // Shows the texture of a decoded file, reporting a file that gave none.
   void showDecodedLogo(const kiln::brand::DecodedLogo& decoded);
   BrandLocations brandLocations_;
+  // The brand lines of this frame (refreshBrand), for bindBrand.
+  std::array<float, 4 * kiln::brand::kMaxBrandLines> brandRows_{};
+  int brandLineCount_ = 0;
 
  protected:
   // Where each brand parameter sits in the list (-1: not declared), and the

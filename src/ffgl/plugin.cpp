@@ -166,6 +166,23 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* pGL) {
   // is made by InitGL only), even though a variant could be compiled here.
   if (!quad_.IsReady() || !UseMainVariant(MainVariant())) return FF_FAIL;
   shader_.Use();
+  SetFrameUniforms();
+  Update();
+  FFResult result = Render(pGL);
+  glUseProgram(0);
+  return result;
+}
+
+bool Plugin::RechooseMainVariant() {
+  const uint32_t variant = MainVariant();
+  if (variant == shaderVariant_) return shader_.IsReady();
+  if (!UseMainVariant(variant)) return false;
+  shader_.Use();
+  SetFrameUniforms();
+  return true;
+}
+
+void Plugin::SetFrameUniforms() {
   glUniform1f(frameUniforms_.time, clock_.time);
   glUniform1f(frameUniforms_.deltaTime, clock_.deltaTime);
   glUniform1i(frameUniforms_.frame, static_cast<int>(clock_.frame));
@@ -176,10 +193,6 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* pGL) {
   // The shaders see every value inside its declared range.
   for (size_t i = 0; i < params_.size() && i < paramUniforms_.size(); ++i)
     glUniform1f(paramUniforms_[i], params_[i]->GetUsableValue());
-  Update();
-  FFResult result = Render(pGL);
-  glUseProgram(0);
-  return result;
 }
 
 Effect::Effect() {

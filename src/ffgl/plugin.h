@@ -85,6 +85,11 @@ class Plugin : public CFFGLPlugin {
   // that needs it and kept until the GL teardown; `shader_` is the one in use.
   virtual uint32_t MainVariant() const { return 0; }
   virtual std::string MainVariantDefines(uint32_t variant) const { return {}; }
+  // Asks MainVariant() again, for an effect whose frame decisions (made
+  // after the frame started) change what its program needs: on a change
+  // the new variant is made current and in use, and given this frame's
+  // standard uniforms and parameter values. False when it does not compile.
+  bool RechooseMainVariant();
 
   ffglex::FFGLShader shader_;  // the main program: the variant of this frame
   ffglex::FFGLScreenQuad quad_;
@@ -97,6 +102,8 @@ class Plugin : public CFFGLPlugin {
     GLint time = -1, deltaTime = -1, frame = -1, resolution = -1, bpm = -1, phase = -1;
   };
   void FindFrameUniforms(GLuint program, FrameUniforms& at, std::vector<GLint>& paramAt) const;
+  // The standard uniforms and one per parameter, on `shader_` (in use).
+  void SetFrameUniforms();
   // Makes `shader_` the given variant, compiling it on its first use. False
   // when it does not compile (tried once per variant).
   bool UseMainVariant(uint32_t variant);

@@ -258,7 +258,12 @@ FFResult FXBase::Render(ProcessOpenGLStruct* pGL) {
   // The main pass.
   marks_.beginStage(kiln::diagnostics::Stage::kMain);
   const Output output = chooseOutput(s);
-  runMainPass(frameInput, output, s);
+  if (!runMainPass(frameInput, output, s)) {
+    // The program this frame's decisions asked for did not compile.
+    glActiveTexture(unit::texture(ffglex::kRestingUnit));
+    marks_.endFrame(hostWidth, hostHeight, s.scale);
+    return FF_FAIL;
+  }
 
   // The scaled picture up into the host's framebuffer.
   marks_.beginStage(kiln::diagnostics::Stage::kBlit);
@@ -290,6 +295,8 @@ fields::InputView FXBase::runStabStage(const fields::InputView& host,
   settings.motionSens = s.motionSens;
   settings.motionDecay = s.motionDecay;
   settings.dt = frameStep_.last();
+  settings.inputAllocated = {static_cast<int>(input.HardwareWidth),
+                             static_cast<int>(input.HardwareHeight)};
   const fields::Size size =
       fields::stabiliserSize(static_cast<int>(input.HardwareWidth),
                              static_cast<int>(input.HardwareHeight), s.scale, s.internal);
@@ -367,7 +374,22 @@ void FXBase::runDebrisStage(const FrameSettings& s) {
   debris_.run(frame, s.hostViewport, quad_);
 }
 
-void FXBase::runMainPass(const fields::InputView& input, Output output, const FrameSettings& s) {
+bool FXBase::runMainPass(const fields::InputView& input, Output output, const FrameSettings& s) {
+  // The frame's record and the effect's decisions for it first: they may
+  // change which parts the main program needs, so the variant is asked for
+  // again before any of the pass's uniforms is set.
+  const bool beatArrived = GetBeatInfoCount() != beatInfoSeen_;
+  beatInfoSeen_ = GetBeatInfoCount();
+  FrameRecord frame;
+  frame.bars =
+      beatClock_.advance(beatArrived, GetBarPhase(), GetClock().time, GetClock().deltaTime);
+  frame.beatsPerMinute = beatsPerMinute();
+  frame.width = output == Output::kHost ? s.hostViewport[2] : s.internal.width;
+  frame.height = output == Output::kHost ? s.hostViewport[3] : s.internal.height;
+  if (brandOn_) refreshBrand();
+  prepareDraw(frame);
+  if (!RechooseMainVariant()) return false;
+
   shader_.Use();
   std::optional<ffglex::ScopedFBOBinding> offscreen;
   if (output != Output::kHost) {
@@ -394,14 +416,6 @@ void FXBase::runMainPass(const fields::InputView& input, Output output, const Fr
       {"inertiaField", unit::kInertia, bodySpring_.latest().GetTextureID(), genericInertia_}};
   shader_.Set("maxUV", input.maxU, input.maxV);
   shader_.Set("fieldTexel", 1.0f / grid.width, 1.0f / grid.height);
-  const bool beatArrived = GetBeatInfoCount() != beatInfoSeen_;
-  beatInfoSeen_ = GetBeatInfoCount();
-  FrameRecord frame;
-  frame.bars =
-      beatClock_.advance(beatArrived, GetBarPhase(), GetClock().time, GetClock().deltaTime);
-  frame.beatsPerMinute = beatsPerMinute();
-  frame.width = output == Output::kHost ? s.hostViewport[2] : s.internal.width;
-  frame.height = output == Output::kHost ? s.hostViewport[3] : s.internal.height;
   shader_.Set("beatClock", frame.bars);
 
   fieldInputs.draw(shader_, [&] {
@@ -415,6 +429,7 @@ void FXBase::runMainPass(const fields::InputView& input, Output output, const Fr
 
   offscreen.reset();
   glViewport(s.hostViewport[0], s.hostViewport[1], s.hostViewport[2], s.hostViewport[3]);
+  return true;
 }
 
 // Releases every program and target of the passes (the main program and the

@@ -36,6 +36,11 @@ struct FrameRecord {
   int height = 0;
 };
 
+// Bits of MainVariant(): the framework's are the low eight, the brand
+// layer's start at kBrandVariantBit, an effect's at kEffectVariantBit.
+constexpr uint32_t kBrandVariantBit = 1u << 8;
+constexpr uint32_t kEffectVariantBit = 1u << 16;
+
 class FXBase : public ffglqs::Effect {
  public:
   FXBase();
@@ -68,12 +73,18 @@ class FXBase : public ffglqs::Effect {
   // Main-program variants: the Studio 3D relief, the motion reveal and the
   // inertia shift are compiled out while this frame's values leave them
   // unused (the pictures are the same; llvmpipe runs a branch's code even
-  // where it is not taken).
+  // where it is not taken). Its bits are below kBrandVariantBit.
   uint32_t MainVariant() const override;
   std::string MainVariantDefines(uint32_t variant) const override;
 
-  // Framework hooks, called by the frame with the main program in use
-  // (fieldsReady after the field passes). The defaults do nothing.
+  // Framework hooks. refreshBrand and prepareDraw come first in the main
+  // pass, before its program is chosen: there the brand layer and the
+  // effect make the frame's decisions (which may change the parts the
+  // program needs, see MainVariant) and set no uniform. The others are
+  // called with the main program in use (fieldsReady after the field
+  // passes). The defaults do nothing.
+  virtual void refreshBrand() {}
+  virtual void prepareDraw(const FrameRecord& frame) {}
   virtual void beforeDraw(const FrameRecord& frame) {}
   virtual void afterDraw() {}
   virtual void fieldsReady() {}
@@ -125,7 +136,7 @@ class FXBase : public ffglqs::Effect {
   // The debris programs, source target and state for the internal size.
   bool prepareDebris(const FrameSettings& s);
   void runDebrisStage(const FrameSettings& s);
-  void runMainPass(const kiln::fields::InputView& input, Output output, const FrameSettings& s);
+  bool runMainPass(const kiln::fields::InputView& input, Output output, const FrameSettings& s);
   // The tempo the bar clock runs at: the host's while it leads, else the
   // clock's own.
   float beatsPerMinute() const;

@@ -79,7 +79,31 @@ LogoState WordPulse::logoState() const {
   return state;
 }
 
-void WordPulse::beforeDraw(const framework::FrameRecord& frame) {
+namespace {
+// The effect's variants: the pixel letters compiled out while a real font
+// draws every word, the strip's words while the pixel font draws them all.
+constexpr uint32_t kWithoutPixelFont = framework::kEffectVariantBit;
+constexpr uint32_t kWithoutStrip = framework::kEffectVariantBit << 1;
+}  // namespace
+
+uint32_t WordPulse::MainVariant() const {
+  const uint32_t base = brand::Branded<framework::FXBase>::MainVariant();
+  // Before the first frame's decisions, the font asked for is the guess.
+  const bool realFont = onScreen_ ? frameRealFont_
+                                  : fonts::resolveFontIndex(paramValue(param::Id::Font),
+                                                            fonts::fontCatalogue().size()) != 0;
+  if (realFont) return base | kWithoutPixelFont;
+  return onScreen_ && framePixelFallback_ ? base : base | kWithoutStrip;
+}
+
+std::string WordPulse::MainVariantDefines(uint32_t variant) const {
+  std::string defines = brand::Branded<framework::FXBase>::MainVariantDefines(variant);
+  if ((variant & kWithoutPixelFont) != 0) defines += "#define FX_LIVE_PIXEL_FONT 0\n";
+  if ((variant & kWithoutStrip) != 0) defines += "#define FX_LIVE_STRIP 0\n";
+  return defines;
+}
+
+void WordPulse::prepareDraw(const framework::FrameRecord& frame) {
   followLyricsFile();
   const ffglqs::Param* textParam =
       GetParam(static_cast<unsigned>(paramAt_[static_cast<size_t>(param::Id::Text)]));
@@ -94,14 +118,18 @@ void WordPulse::beforeDraw(const framework::FrameRecord& frame) {
   }
   cue_ = cursor_.advance(cueFrame(frame), pager_.lyric(), pager_.timing());
   pager_.turnTo(std::max(cue_.step, 0));
-  setStepUniforms(shader_, pager_.pageBase(), cue_.step, cue_.wordBeats);
   showSongClock();
 
-  std::array<float, 4 * kMaxWords> uv{};
-  const bool realFont = shownFont_ != 0 && drawRealFontWords(shownFont_, pager_.page().words, uv);
-  const bool pixelFallback = !realFont && drawPixelFallbackWords(pager_.page().words, uv);
-  writeWordTables(shownFont_, realFont, pixelFallback, uv);
+  frameUV_.fill(0.0f);
+  frameRealFont_ = shownFont_ != 0 && drawRealFontWords(shownFont_, pager_.page().words, frameUV_);
+  framePixelFallback_ = !frameRealFont_ && drawPixelFallbackWords(pager_.page().words, frameUV_);
   onScreen_ = true;
+}
+
+void WordPulse::beforeDraw(const framework::FrameRecord&) {
+  setStepUniforms(shader_, pager_.pageBase(), cue_.step, cue_.wordBeats);
+  if (frameRealFont_ || framePixelFallback_) bindWordStrip();
+  writeWordTables(shownFont_, frameRealFont_, framePixelFallback_, frameUV_);
 }
 
 CueFrame WordPulse::cueFrame(const framework::FrameRecord& frame) {
@@ -294,7 +322,6 @@ bool WordPulse::drawRealFontWords(size_t fontIndex, const std::vector<std::strin
     std::copy(rect.begin(), rect.end(), uv.begin() + 4 * i);
   }
 
-  bindWordStrip();
   return true;
 }
 
@@ -319,7 +346,6 @@ bool WordPulse::drawPixelFallbackWords(const std::vector<std::string>& words,
     const std::array<float, 4> rect = wordRect(row, width);
     std::copy(rect.begin(), rect.end(), uv.begin() + 4 * i);
   }
-  bindWordStrip();
   return true;
 }
 

@@ -37,8 +37,14 @@ class WordPulse : public brand::Branded<framework::FXBase> {
   // GL teardown: the effect's own GL objects, then the brand layer's and the
   // framework's.
   void Clean() override;
-  // The per-frame lyric step, with the main program in use.
+  // The frame's decisions, before its program is chosen: the lyric (text,
+  // file, font, pending rows), the cursor's step and page, the word rows.
+  void prepareDraw(const framework::FrameRecord& frame) override;
+  // Their uniforms and the word strip's unit, with the main program in use.
   void beforeDraw(const framework::FrameRecord& frame) override;
+  // The effect's variants (see kWithoutPixelFont), from the last decisions.
+  uint32_t MainVariant() const override;
+  std::string MainVariantDefines(uint32_t variant) const override;
   // Unbinds the word texture unit.
   void afterDraw() override;
   // The effect shows no brand text lines, only the logo.
@@ -66,7 +72,7 @@ class WordPulse : public brand::Branded<framework::FXBase> {
   void followChange(const LyricSource& source, const LogoState& logoNow, size_t fontIndex,
                     float bars, float perWord);
   void showPending();
-  // Real-font words into the word strip and its uniforms; false when no
+  // Real-font words into the word strip and their rectangles; false when no
   // strip could be made, and the pixel letters stand in.
   bool drawRealFontWords(size_t fontIndex, const std::vector<std::string>& words,
                          std::array<float, 4 * kMaxWords>& uv);
@@ -132,6 +138,11 @@ class WordPulse : public brand::Branded<framework::FXBase> {
   bool tableFallback_ = false;
   bool pixelFallbackSaid_ = false;
   uint64_t tableWrites_ = 0;
+  // This frame's words as prepareDraw left them: drawn by a real font, or
+  // by the pixel font with some in the strip, and their strip rectangles.
+  bool frameRealFont_ = false;
+  bool framePixelFallback_ = false;
+  std::array<float, 4 * kMaxWords> frameUV_{};
 };
 
 }  // namespace kiln::wordpulse

@@ -1,6 +1,6 @@
 // The brand layer's logo and brand uniforms on llvmpipe: refreshLogo with
 // injected family folders and clock, every kind of bad file, textures shared
-// between layers and contexts, and what bindBrand hands the main program.
+// between layers and contexts, and what refreshBrand and bindBrand hand the main program.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -281,6 +281,7 @@ TEST_F(GlBindBrand, NoLinesMakeNoStripAndReadNoClock) {
     compile(*fx);
     program.Use();
     for (int frame = 0; frame < 3; ++frame) {
+      fx->refreshBrand();
       fx->bindBrand(program.GetGLID());
       fx->unbindBrand();
     }
@@ -317,6 +318,7 @@ TEST_F(GlBindBrand, LinesTokensAndLogoUniforms) {
   compile(*fx);
 
   program.Use();
+  fx->refreshBrand();
   fx->bindBrand(program.GetGLID());
   GLint active = 0;
   glGetIntegerv(GL_ACTIVE_TEXTURE, &active);

@@ -49,6 +49,7 @@ class TestBranded : public Branded<kiln::framework::FXBase> {
   using Branded<kiln::framework::FXBase>::logo_;
   using Branded<kiln::framework::FXBase>::logoInFrame_;
   using Branded<kiln::framework::FXBase>::logoTexHeight_;
+  using Branded<kiln::framework::FXBase>::refreshBrand;
   using Branded<kiln::framework::FXBase>::refreshLogo;
   using Branded<kiln::framework::FXBase>::unbindBrand;
   using Branded<kiln::framework::FXBase>::hasLogo_;

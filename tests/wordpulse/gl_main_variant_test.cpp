@@ -13,6 +13,7 @@
 #include "host/media/image_io.h"
 #include "host/media/performer.h"
 #include "in_process_fixture.h"
+#include "scoped.h"
 #include "word_pulse_probe.h"
 
 namespace kiln::wordpulse::testing {
@@ -42,6 +43,9 @@ class GlMainVariant : public InProcessTest {
 
   void set(const char* name, float value) {
     for (WordPulseProbe* fx : {&lean, &whole}) fx->set(name, value);
+  }
+  void setText(const char* name, const std::string& text) {
+    for (WordPulseProbe* fx : {&lean, &whole}) fx->setText(name, text);
   }
 
   Image frame(WordPulseProbe& fx, double seconds) {
@@ -86,6 +90,66 @@ TEST_F(GlMainVariant, CompiledOutPartsLeaveEveryFrameAsTheWholeProgramDrawsIt) {
   }
 }
 
+// The parts the frame's words and logo leave unused: the pixel letters under
+// a real font, the strip's words under the pixel font with none it lacks,
+// the logo's sampling while no logo picture is shown. The words change font
+// and the logo comes and goes in the frame that decides it, so each row's
+// first frame already needs the other program.
+TEST_F(GlMainVariant, WordsAndLogoLeaveEveryFrameAsTheWholeProgramDrawsIt) {
+  kiln::testing::TempDir dir;
+  host::Image logo;
+  logo.width = 8;
+  logo.height = 4;
+  logo.rgba.assign(8 * 4 * 4, 0);
+  for (size_t i = 0; i < logo.rgba.size(); i += 4) {
+    logo.rgba[i] = static_cast<uint8_t>(i * 7);
+    logo.rgba[i + 1] = 200;
+    logo.rgba[i + 3] = 255;
+  }
+  const std::string logoPath = (dir.path() / "logo.png").string();
+  ASSERT_TRUE(host::writePng(logoPath, logo, nullptr));
+
+  // (name, value, text) per setting; a text row sets a text parameter.
+  struct Setting {
+    const char* name;
+    float value;
+    const char* text;
+  };
+  const std::vector<std::pair<std::string, std::vector<Setting>>> steps = {
+      {"pixel font", {{"Text", 0, "ONE TWO"}}},
+      {"a word the pixel font lacks",
+       {{"Text", 0, "ONE \xce\xa9\xce\x9c\xce\x95\xce\x93\xce\x91"}}},
+      {"real font", {{"Font", 1.0f, nullptr}}},
+      {"logo with the text", {{"Logo", 0, logoPath.c_str()}, {"Logo_Place", 1.0f, nullptr}}},
+      {"logo in a corner", {{"Logo_Place", 3.0f, nullptr}}},
+      {"logo gone, pixel font", {{"Logo", 0, ""}, {"Font", 0.0f, nullptr}}},
+  };
+  double seconds = 0.5;
+  for (const auto& [label, values] : steps) {
+    for (const Setting& v : values)
+      v.text != nullptr ? setText(v.name, v.text) : set(v.name, v.value);
+    for (int i = 0; i < 3; ++i, seconds += 0.25) expectSameFrame(seconds, label);
+  }
+}
+
+// Each of those parts is compiled out where the frame leaves it unused.
+TEST_F(GlMainVariant, WordsAndLogoChooseTheProgramInTheFrameThatDecidesThem) {
+  ASSERT_TRUE(rig.show(host::renderPerformer(kWidth, kHeight, 0.5)));
+  setText("Text", "ONE");
+  frame(lean, 0.5);
+  // The pixel font: no strip words, no logo.
+  EXPECT_GE(glGetUniformLocation(lean.program(), "textCodes"), 0);
+  EXPECT_EQ(glGetUniformLocation(lean.program(), "wordTex"), -1);
+  EXPECT_EQ(glGetUniformLocation(lean.program(), "brandLogo"), -1);
+  EXPECT_GE(glGetUniformLocation(whole.program(), "wordTex"), 0);
+
+  // A real font, chosen in this frame: no pixel letters in its program.
+  set("Font", 1.0f);
+  frame(lean, 0.625);
+  EXPECT_GE(glGetUniformLocation(lean.program(), "wordTex"), 0);
+  EXPECT_EQ(glGetUniformLocation(lean.program(), "textCodes"), -1);
+}
+
 TEST_F(GlMainVariant, TheDefaultLookUsesAProgramWithoutTheUnusedParts) {
   ASSERT_TRUE(rig.show(host::renderPerformer(kWidth, kHeight, 0.5)));
   frame(lean, 0.5);
@@ -98,12 +162,15 @@ TEST_F(GlMainVariant, TheDefaultLookUsesAProgramWithoutTheUnusedParts) {
   EXPECT_GE(glGetUniformLocation(whole.program(), "Studio_3D"), 0);
   EXPECT_NE(lean.program(), whole.program());
 
-  // Back at the whole program's values, the lean instance uses that program.
+  // Back at the whole program's values, the framework's parts are all in
+  // again (the pixel letters without strip words and no logo still leave
+  // the strip and the logo out).
   set("Studio_3D", 0.5f);
   set("Motion_Mode", 1.0f);
   frame(lean, 0.625);
-  EXPECT_EQ(lean.variant(), 0u);
-  EXPECT_EQ(lean.program(), whole.program());  // one shared program per text
+  EXPECT_EQ(lean.variant() & (framework::kBrandVariantBit - 1), 0u);
+  EXPECT_GE(glGetUniformLocation(lean.program(), "Studio_3D"), 0);
+  EXPECT_GE(glGetUniformLocation(lean.program(), "revealField"), 0);
 
   // After the GL teardown no variant is compiled, not even one other than
   // the last: frames fail until the next initialise.

@@ -468,14 +468,14 @@ TEST_F(GlWordStrip, RowsRenderOnlyWhenAWordOrTheFontChanges) {
   frame("ONE SIX", 2);
   EXPECT_EQ(uploads(), 5u);  // a new font redraws every word
 
-  // Back to the pixel font: the strip stays, unused.
+  // Back to the pixel font: the strip stays, unused (its words are compiled
+  // out of the program that draws pixel letters only).
   const GLuint strip = fx.wordStripView().texture();
   frame("ONE SIX", 0);
   EXPECT_EQ(fx.wordStripView().texture(), strip);
-  EXPECT_EQ(fx.uniform("fontOn"), 0.0f);
-  float rect[4] = {-1, -1, -1, -1};
-  glGetUniformfv(fx.program(), glGetUniformLocation(fx.program(), "wordUV[0]"), rect);
-  for (float v : rect) EXPECT_EQ(v, 0.0f);
+  EXPECT_EQ(glGetUniformLocation(fx.program(), "fontOn"), -1);
+  EXPECT_EQ(glGetUniformLocation(fx.program(), "wordUV"), -1);
+  EXPECT_GE(glGetUniformLocation(fx.program(), "textCodes"), 0);
   frame("ONE SIX", 2);
   EXPECT_EQ(uploads(), 5u);
 

@@ -1,11 +1,17 @@
 
 // The brand logo: placed by an effect beside its text, or anchored to the
-// screen by brandScreen.
-bool brandHasLogo() { return brandLogoInfo.x > 0.5; }
+// screen by brandScreen. A variant of the main program defines FX_LIVE_LOGO
+// to 0 while no logo picture is shown (brandLogoInfo.x is 0 then): every
+// logo function below draws nothing, and its sampling is compiled out.
+#ifndef FX_LIVE_LOGO
+#define FX_LIVE_LOGO 1
+#endif
+
+bool brandHasLogo() { return FX_LIVE_LOGO != 0 && brandLogoInfo.x > 0.5; }
 
 bool brandWithText()
 {
-    return brandLogoInfo.x > 0.5 && int(brandLogoInfo.z + 0.5) == 1;
+    return brandHasLogo() && int(brandLogoInfo.z + 0.5) == 1;
 }
 
 float brandLogoAsp() { return max(brandLogoInfo.y, 0.05); }
@@ -16,7 +22,7 @@ vec4 brandLogoPML(vec2 q, float lod)
 {
     // Written as an inside test so that a NaN position counts as outside.
     bool inside = q.x >= 0.0 && q.x <= 1.0 && q.y >= 0.0 && q.y <= 1.0;
-    if (brandLogoInfo.x < 0.5 || !inside) return vec4(0.0);
+    if (!brandHasLogo() || !inside) return vec4(0.0);
     return textureLod(brandLogo, vec2(q.x, 1.0 - q.y), lod) * brandLogoInfo.w;
 }
 

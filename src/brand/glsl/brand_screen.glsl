@@ -4,7 +4,7 @@
 vec4 brandScreen(vec4 c, vec2 uv)
 {
     int pl = int(brandLogoInfo.z + 0.5);
-    if (brandLogoInfo.x < 0.5 || pl < 2) return c;
+    if (!brandHasLogo() || pl < 2) return c;
     float A = ASPECT();
     float h = 0.16 * brandLogoPos.z;
     float w = h * brandLogoAsp();

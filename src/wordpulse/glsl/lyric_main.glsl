@@ -1,4 +1,15 @@
 
+// A variant of the main program defines one of these to 0 while the frame's
+// words leave its letters unused: the pixel letters while a real font draws
+// every word (fontOn 1), the strip's words while the pixel font draws them
+// all (fontOn 0, every wordUV zero).
+#ifndef FX_LIVE_PIXEL_FONT
+#define FX_LIVE_PIXEL_FONT 1
+#endif
+#ifndef FX_LIVE_STRIP
+#define FX_LIVE_STRIP 1
+#endif
+
 // The word table, filled every frame by the effect.
 uniform int textCodes[64];  // glyph codes of all words, back to back
 uniform int textLen;
@@ -106,7 +117,7 @@ void main()
     float txt = 0.0;
     if (blank) {
         // An empty line of the lyric: this step shows no word.
-    } else if (fontOn > 0.5 || wordUV[wi].z > 0.0) {
+    } else if (FX_LIVE_STRIP != 0 && (fontOn > 0.5 || wordUV[wi].z > 0.0)) {
         // Real font (also a word the pixel font cannot show): the word's row
         // of the strip in a box 0.8 * Size tall.
         vec4 r = wordUV[wi];
@@ -132,7 +143,7 @@ void main()
                            0.5 * FIELD_OUTSIDE);
             txt = smoothstep(-grow - aa, -grow + aa, d);
         }
-    } else {
+    } else if (FX_LIVE_PIXEL_FONT != 0) {
         // Pixel font: the glyph square covers the middle 92 % of its cell. A
         // text without words (possible only beside a loaded logo) draws none.
         int ci = int(floor(q.x));
