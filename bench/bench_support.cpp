@@ -116,7 +116,9 @@ PassTimes timeFieldPasses(int w, int h, int frames) {
       const fields::InputView view{host.inputTexture(), 1.0f, 1.0f};
       fields::InputView frameInput = view;
       timed(st, keep, [&] {
-        frameInput = stabiliser.run(view, {w, h}, fields::InputStabiliser::Settings{}, quad);
+        fields::InputStabiliser::Settings settings;
+        settings.inputAllocated = {w, h};
+        frameInput = stabiliser.run(view, {w, h}, settings, quad);
       });
       timed(ma, keep, [&] { mask.run(frameInput, fields::MaskField::Settings{}, quad); });
       timed(mo, keep, [&] { motion.run(frameInput, fields::MotionField::Settings{}, quad); });

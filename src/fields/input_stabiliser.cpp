@@ -4,7 +4,10 @@
 
 namespace kiln::fields {
 
-bool InputStabiliser::compile() { return gpu::compilePass(stabProgram_, glsl::stabiliser_glsl); }
+bool InputStabiliser::compile() {
+  return gpu::compilePass(stabProgram_, glsl::stabiliser_glsl) &&
+         gpu::compilePass(sameSizeProgram_, glsl::stabiliser_glsl, "#define STAB_SAME_SIZE 1\n");
+}
 
 InputView InputStabiliser::run(const InputView& host, Size wanted, const Settings& settings,
                                const ffglex::FFGLScreenQuad& quad) {
@@ -62,11 +65,14 @@ bool InputStabiliser::ensureRevealTargets() {
 
 void InputStabiliser::runStabiliser(const InputView& host, const Settings& settings,
                                     const ffglex::FFGLScreenQuad& quad) {
-  stabProgram_.Use();
-  stabProgram_.Set("inputTexture", 0);
-  stabProgram_.Set("prevTex", 1);
-  stabProgram_.Set("amin", edgeEaseRate(settings.edgeSmooth, settings.dt));
-  stabProgram_.Set("warm", stabWarm_.warm() ? 1.0f : 0.0f);
+  // An input of this pass's size is read texel by texel: the same values
+  // filtering at the texel centres gives, for a quarter of the reads.
+  ffglex::FFGLShader& program = settings.inputAllocated == size_ ? sameSizeProgram_ : stabProgram_;
+  program.Use();
+  program.Set("inputTexture", 0);
+  program.Set("prevTex", 1);
+  program.Set("amin", edgeEaseRate(settings.edgeSmooth, settings.dt));
+  program.Set("warm", stabWarm_.warm() ? 1.0f : 0.0f);
   gpu::bindUnits({{0, host.texture}, {1, stabilised_.latest().GetTextureID()}});
   gpu::drawInto(stabilised_.next(), quad);
   gpu::unbindUnits({0, 1});
@@ -101,6 +107,7 @@ GLuint InputStabiliser::revealTexture() const {
 
 void InputStabiliser::release() {
   stabProgram_.Release();
+  sameSizeProgram_.Release();
   revealProgram_.Release();
   revealCompileFailed_ = false;
   stabilised_.release();

@@ -19,9 +19,10 @@ class InputStabiliser {
     float motionSens = kDefaultMotionSens;    // "Motion_Sens"
     float motionDecay = kDefaultMotionDecay;  // "Motion_Decay"
     float dt = FrameStep::kDefault;           // the previous frame's step
+    Size inputAllocated;                      // the input texture's allocated size ({}: unknown)
   };
 
-  // The stabiliser program, compiled at GL initialise. The reveal-history
+  // The stabiliser programs, compiled at GL initialise. The reveal-history
   // program is compiled on first use.
   bool compile();
 
@@ -54,7 +55,8 @@ class InputStabiliser {
                      const ffglex::FFGLScreenQuad& quad);
   void runReveal(const Settings& settings, const ffglex::FFGLScreenQuad& quad);
 
-  ffglex::FFGLShader stabProgram_;
+  ffglex::FFGLShader stabProgram_;      // filters the input
+  ffglex::FFGLShader sameSizeProgram_;  // reads it texel by texel: sizes equal
   ffglex::FFGLShader revealProgram_;
   bool revealCompileFailed_ = false;
   gpu::PingPong stabilised_;  // RGBA8, premultiplied colour

@@ -1,6 +1,7 @@
 #include "gpu/pass_support.h"
 
 #include <iterator>
+#include <string>
 
 #include "ffgl/plugin.h"
 
@@ -8,6 +9,13 @@ namespace kiln::gpu {
 
 bool compilePass(ffglex::FFGLShader& program, const char* fragment) {
   return program.Compile(ffglex::QuadVertexShader(), fragment);
+}
+
+bool compilePass(ffglex::FFGLShader& program, const char* fragment, const char* defines) {
+  std::string text = fragment;
+  const size_t lineEnd = text.find('\n');
+  text.insert(lineEnd == std::string::npos ? text.size() : lineEnd + 1, defines);
+  return compilePass(program, text.c_str());
 }
 
 namespace {

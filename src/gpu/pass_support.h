@@ -21,6 +21,9 @@ using ffglex::kRestingUnit;
 // Compiles a pass program: the pass-through quad vertex stage and the given
 // fragment text. False (logged, program empty) on a compile or link error.
 bool compilePass(ffglex::FFGLShader& program, const char* fragment);
+// The same with `defines` placed right after the fragment text's first line
+// (its #version line).
+bool compilePass(ffglex::FFGLShader& program, const char* fragment, const char* defines);
 
 struct UnitBinding {
   int unit;

@@ -1,7 +1,10 @@
 #version 410 core
 // One direction of the two mask blurs. Run 0 blurs r into g (small
 // Gaussian, sigma 2 texels) and b (wide, three-texel steps); run 1 blurs
-// those g and b along the other axis. r and a pass through.
+// those g and b along the other axis. r and a pass through. The pass has
+// the source's size and every tap falls on a texel centre, so the taps are
+// read texel by texel (the edge texel repeating, as the sampler clamps); dir
+// is one texel along the blurred axis.
 in vec2 uv;
 out vec4 fragColor;
 
@@ -11,13 +14,16 @@ uniform int passIndex;
 
 void main()
 {
-    vec4 c = texture(src, uv);
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(src, 0) - 1;
+    ivec2 step = ivec2(sign(dir));
+    vec4 c = texelFetch(src, p, 0);
     bool second = passIndex > 0;
     float small = 0.0;
     float smallWeight = 0.0;
     for (int i = -4; i <= 4; ++i) {
         float w = exp(-float(i * i) / 8.0);
-        vec4 s = texture(src, uv + dir * float(i));
+        vec4 s = texelFetch(src, clamp(p + step * i, ivec2(0), last), 0);
         small += w * (second ? s.g : s.r);
         smallWeight += w;
     }
@@ -25,7 +31,7 @@ void main()
     float largeWeight = 0.0;
     for (int i = -7; i <= 7; ++i) {
         float w = exp(-float(i * i) / 32.0);
-        vec4 s = texture(src, uv + dir * float(3 * i));
+        vec4 s = texelFetch(src, clamp(p + step * (3 * i), ivec2(0), last), 0);
         large += w * (second ? s.b : s.r);
         largeWeight += w;
     }

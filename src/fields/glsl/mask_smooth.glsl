@@ -18,8 +18,9 @@ vec4 finiteOrZero(vec4 v)
 
 void main()
 {
-    vec4 c = texture(curTex, uv);
-    vec4 p = finiteOrZero(texture(prevTex, uv));
+    ivec2 at = ivec2(gl_FragCoord.xy);  // both have this pass's size
+    vec4 c = texelFetch(curTex, at, 0);
+    vec4 p = finiteOrZero(texelFetch(prevTex, at, 0));
     vec4 a = clamp(amin + smoothstep(0.06, 0.35, abs(c - p)), 0.0, 1.0);
     fragColor = finiteOrZero(warm > 0.5 ? mix(p, c, a) : c);
 }

@@ -29,13 +29,17 @@ void main()
     }
     lc *= 0.25;
 
-    vec4 p = finiteOrZero(texture(prevTex, uv));
+    // The previous field has this pass's size: read texel by texel, the
+    // edge texel repeating.
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(prevTex, 0) - 1;
+    vec4 p = finiteOrZero(texelFetch(prevTex, at, 0));
     float thr = mix(0.14, 0.012, sens);
     float raw = smoothstep(thr, 2.5 * thr + 0.02, abs(lc - p.b)) * warm;
-    float nb = 0.25 * (finiteOrZero(texture(prevTex, uv + vec2(fieldTexel.x, 0.0))).r +
-                       finiteOrZero(texture(prevTex, uv - vec2(fieldTexel.x, 0.0))).r +
-                       finiteOrZero(texture(prevTex, uv + vec2(0.0, fieldTexel.y))).r +
-                       finiteOrZero(texture(prevTex, uv - vec2(0.0, fieldTexel.y))).r);
+    float nb = 0.25 * (finiteOrZero(texelFetch(prevTex, min(at + ivec2(1, 0), last), 0)).r +
+                       finiteOrZero(texelFetch(prevTex, max(at - ivec2(1, 0), 0), 0)).r +
+                       finiteOrZero(texelFetch(prevTex, min(at + ivec2(0, 1), last), 0)).r +
+                       finiteOrZero(texelFetch(prevTex, max(at - ivec2(0, 1), 0), 0)).r);
     float history = max(raw, mix(p.r, nb, 0.5) * decay);
     fragColor = finiteOrZero(vec4(history, raw, lc, 1.0));
 }

@@ -2,6 +2,9 @@
 // Input stabiliser over the input's whole allocated texture: the alpha (the
 // key edge) eases towards the new frame, the colour is the new frame's, or
 // the previous one under a (nearly) transparent new pixel. Premultiplied out.
+// The previous copy has this pass's size and is read texel by texel; so is
+// the input when the program is compiled with STAB_SAME_SIZE (its texture
+// has this pass's size too), otherwise it is filtered.
 in vec2 uv;
 out vec4 fragColor;
 
@@ -18,8 +21,13 @@ vec4 finiteOrZero(vec4 v)
 
 void main()
 {
+    ivec2 at = ivec2(gl_FragCoord.xy);
+#ifdef STAB_SAME_SIZE
+    vec4 c = texelFetch(inputTexture, at, 0);
+#else
     vec4 c = texture(inputTexture, uv);
-    vec4 p = texture(prevTex, uv);
+#endif
+    vec4 p = texelFetch(prevTex, at, 0);
     float k = clamp(amin + smoothstep(0.1, 0.45, abs(c.a - p.a)), 0.0, 1.0);
     float alpha = warm > 0.5 ? mix(p.a, c.a, k) : c.a;
     vec3 colour = c.a > 0.02 ? c.rgb / c.a : (p.a > 1e-3 ? p.rgb / p.a : vec3(0.0));

@@ -1,0 +1,25 @@
+#version 410 core
+// Eases the new mask field in over the previous one: small changes at the
+// rate amin, changes above 0.35 at once. Without warm history the new field
+// passes unchanged.
+in vec2 uv;
+out vec4 fragColor;
+
+uniform sampler2D curTex;
+uniform sampler2D prevTex;
+uniform float amin;
+uniform float warm;
+
+// History never keeps a non-finite value: such a component is read and stored as 0.
+vec4 finiteOrZero(vec4 v)
+{
+    return mix(v, vec4(0.0), bvec4(vec4(isnan(v)) + vec4(isinf(v))));
+}
+
+void main()
+{
+    vec4 c = texture(curTex, uv);
+    vec4 p = finiteOrZero(texture(prevTex, uv));
+    vec4 a = clamp(amin + smoothstep(0.06, 0.35, abs(c - p)), 0.0, 1.0);
+    fragColor = finiteOrZero(warm > 0.5 ? mix(p, c, a) : c);
+}
