@@ -162,10 +162,11 @@ struct VariantPart {
   uint32_t bit;
   const char* define;
 };
-constexpr uint32_t kWithout3D = 1u, kWithoutReveal = 2u, kWithoutInertia = 4u;
+constexpr uint32_t kWithout3D = 1u, kWithoutReveal = 2u, kWithoutInertia = 4u, kWithoutLumaKey = 8u;
 constexpr VariantPart kVariantParts[] = {{kWithout3D, "#define FX_LIVE_3D 0\n"},
                                          {kWithoutReveal, "#define FX_LIVE_REVEAL 0\n"},
-                                         {kWithoutInertia, "#define FX_LIVE_INERTIA 0\n"}};
+                                         {kWithoutInertia, "#define FX_LIVE_INERTIA 0\n"},
+                                         {kWithoutLumaKey, "#define FX_LIVE_LUMA_KEY 0\n"}};
 
 }  // namespace
 
@@ -179,6 +180,7 @@ uint32_t FXBase::MainVariant() const {
   if (motionOwned_ && !(paramValue(Id::MotionMode) > 0.5f && paramValue(Id::Motion) > 0.001f))
     variant |= kWithoutReveal;
   if (genericInertia_ && !(paramValue(Id::Inertia) > 0.0f)) variant |= kWithoutInertia;
+  if (std::lround(paramValue(Id::MaskSource)) != param::kMaskLumaKey) variant |= kWithoutLumaKey;
   return variant;
 }
 

@@ -70,8 +70,9 @@ class FXBase : public ffglqs::Effect {
   FFResult Init() override;
   FFResult Render(ProcessOpenGLStruct* pGL) override;
   void Clean() override;
-  // Main-program variants: the Studio 3D relief, the motion reveal and the
-  // inertia shift are compiled out while this frame's values leave them
+  // Main-program variants: the Studio 3D relief, the motion reveal, the
+  // inertia shift and the luma key of the full-resolution mask (maskAt) are
+  // compiled out while this frame's values leave them
   // unused (the pictures are the same; llvmpipe runs a branch's code even
   // where it is not taken). Its bits are below kBrandVariantBit.
   uint32_t MainVariant() const override;

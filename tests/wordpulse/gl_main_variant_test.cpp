@@ -82,6 +82,8 @@ TEST_F(GlMainVariant, CompiledOutPartsLeaveEveryFrameAsTheWholeProgramDrawsIt) {
       {"no inertia, no reveal", {{"Inertia", 0.0f}, {"Motion_Mode", 0.0f}}},
       {"Studio 3D off again", {{"Studio_3D", 0.0f}}},
       {"white background", {{"Background", 2.0f}, {"Inertia", 1.5f}}},
+      {"luma key", {{"Mask_Source", 1.0f}, {"Luma_Key", 0.3f}}},
+      {"alpha again", {{"Mask_Source", 0.0f}}},
   };
   double seconds = 0.5;
   for (const auto& [label, values] : steps) {
@@ -162,13 +164,13 @@ TEST_F(GlMainVariant, TheDefaultLookUsesAProgramWithoutTheUnusedParts) {
   EXPECT_GE(glGetUniformLocation(whole.program(), "Studio_3D"), 0);
   EXPECT_NE(lean.program(), whole.program());
 
-  // Back at the whole program's values, the framework's parts are all in
-  // again (the pixel letters without strip words and no logo still leave
-  // the strip and the logo out).
+  // With Studio 3D and the reveal wanted, both are in again (the alpha mask,
+  // the pixel letters without strip words and no logo still leave the luma
+  // key, the strip and the logo out).
   set("Studio_3D", 0.5f);
   set("Motion_Mode", 1.0f);
   frame(lean, 0.625);
-  EXPECT_EQ(lean.variant() & (framework::kBrandVariantBit - 1), 0u);
+  EXPECT_EQ(glGetUniformLocation(lean.program(), "Luma_Key"), -1);
   EXPECT_GE(glGetUniformLocation(lean.program(), "Studio_3D"), 0);
   EXPECT_GE(glGetUniformLocation(lean.program(), "revealField"), 0);
 

@@ -192,16 +192,23 @@ vec3 srcRGB(vec2 p)
     return c.a > 1e-4 ? c.rgb / c.a : vec3(0.0);
 }
 // Full-resolution subject mask following Scope, Mask_Source and Luma_Key.
+// A variant of the main program defines FX_LIVE_LUMA_KEY to 0 while
+// "Mask_Source" is not the luma key, compiling the key out.
+#ifndef FX_LIVE_LUMA_KEY
+#define FX_LIVE_LUMA_KEY 1
+#endif
 float maskAt(vec2 p)
 {
     if (Scope < 0.5) return 1.0;
     int m = int(floor(Mask_Source + 0.5));
     if (m == 2) return 1.0;
     vec4 c = srcPM(p);
+#if FX_LIVE_LUMA_KEY
     if (m == 1) {
         if (c.a < 1e-4) return 0.0;
         return smoothstep(Luma_Key - 0.04, Luma_Key + 0.04, luma(c.rgb / c.a));
     }
+#endif
     return c.a;
 }
 vec4 field(vec2 p) { return texture(maskField, clamp(p, 0.0, 1.0)); }
