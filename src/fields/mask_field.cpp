@@ -5,13 +5,17 @@
 namespace kiln::fields {
 
 bool MaskField::compileMask() { return gpu::compilePass(maskProgram_, glsl::mask_glsl); }
-bool MaskField::compileBlur() { return gpu::compilePass(blurProgram_, glsl::blur_glsl); }
+bool MaskField::compileBlur() {
+  return gpu::compilePass(blurProgram_, glsl::blur_glsl) &&
+         gpu::compilePass(narrowBlurProgram_, glsl::blur_glsl, "#define BLUR_NARROW_ONLY 1\n");
+}
 bool MaskField::compileSmoothing() {
   return gpu::compilePass(smoothProgram_, glsl::mask_smooth_glsl);
 }
 
 bool MaskField::programsReady() const {
-  return maskProgram_.IsReady() && blurProgram_.IsReady() && smoothProgram_.IsReady();
+  return maskProgram_.IsReady() && blurProgram_.IsReady() && narrowBlurProgram_.IsReady() &&
+         smoothProgram_.IsReady();
 }
 
 bool MaskField::makeTargets(int width, int height) {
@@ -19,6 +23,7 @@ bool MaskField::makeTargets(int width, int height) {
   temp_.Release();
   field_.release();
   grid_ = {};
+  wideLast_ = false;
   if (!work_.Create(width, height, GL_RGBA16F) || !temp_.Create(width, height, GL_RGBA16F) ||
       !field_.create(width, height, GL_RGBA16F)) {
     work_.Release();
@@ -38,9 +43,11 @@ bool MaskField::targetsExist() const {
 void MaskField::run(const InputView& input, const Settings& settings,
                     const ffglex::FFGLScreenQuad& quad) {
   runMask(input, settings, quad);
-  runBlur(work_, temp_, 1.0f / grid_.width, 0.0f, 0, quad);
-  runBlur(temp_, work_, 0.0f, 1.0f / grid_.height, 1, quad);
+  ffglex::FFGLShader& blur = settings.wide ? blurProgram_ : narrowBlurProgram_;
+  runBlur(blur, work_, temp_, 1.0f / grid_.width, 0.0f, 0, quad);
+  runBlur(blur, temp_, work_, 0.0f, 1.0f / grid_.height, 1, quad);
   runSmoothing(settings, quad);
+  wideLast_ = settings.wide;
 }
 
 void MaskField::runMask(const InputView& input, const Settings& settings,
@@ -57,12 +64,13 @@ void MaskField::runMask(const InputView& input, const Settings& settings,
   glUseProgram(0);
 }
 
-void MaskField::runBlur(const ffglex::FFGLFBO& from, const ffglex::FFGLFBO& to, float dx, float dy,
-                        int passIndex, const ffglex::FFGLScreenQuad& quad) {
-  blurProgram_.Use();
-  blurProgram_.Set("src", 0);
-  blurProgram_.Set("dir", dx, dy);
-  blurProgram_.Set("passIndex", passIndex);
+void MaskField::runBlur(ffglex::FFGLShader& program, const ffglex::FFGLFBO& from,
+                        const ffglex::FFGLFBO& to, float dx, float dy, int passIndex,
+                        const ffglex::FFGLScreenQuad& quad) {
+  program.Use();
+  program.Set("src", 0);
+  program.Set("dir", dx, dy);
+  program.Set("passIndex", passIndex);
   gpu::bindUnits({{0, from.GetTextureID()}});
   gpu::drawInto(to, quad);
   gpu::unbindUnits({0});
@@ -75,6 +83,7 @@ void MaskField::runSmoothing(const Settings& settings, const ffglex::FFGLScreenQ
   smoothProgram_.Set("prevTex", 1);
   smoothProgram_.Set("amin", edgeEaseRate(settings.edgeSmooth, settings.dt));
   smoothProgram_.Set("warm", warm_.warm() ? 1.0f : 0.0f);
+  smoothProgram_.Set("freshWide", settings.wide && !wideLast_ ? 1.0f : 0.0f);
   gpu::bindUnits({{0, work_.GetTextureID()}, {1, field_.latest().GetTextureID()}});
   gpu::drawInto(field_.next(), quad);
   gpu::unbindUnits({0, 1});
@@ -86,11 +95,13 @@ void MaskField::runSmoothing(const Settings& settings, const ffglex::FFGLScreenQ
 void MaskField::release() {
   maskProgram_.Release();
   blurProgram_.Release();
+  narrowBlurProgram_.Release();
   smoothProgram_.Release();
   work_.Release();
   temp_.Release();
   field_.release();
   grid_ = {};
+  wideLast_ = false;
 }
 
 }  // namespace kiln::fields

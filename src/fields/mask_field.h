@@ -21,6 +21,7 @@ class MaskField {
     float lumaKey = kDefaultLumaKey;
     float edgeSmooth = kDefaultEdgeSmooth;
     float dt = FrameStep::kDefault;  // the previous frame's step
+    bool wide = true;                // something reads the wide copy (b) this frame
   };
 
   bool compileMask();
@@ -35,6 +36,8 @@ class MaskField {
   Size gridSize() const { return grid_; }
 
   // Mask pass, both blur runs and smoothing, each into its own target.
+  // Without settings.wide the blurs leave the wide copy out (b 0); the first
+  // frame that makes it again takes it unsmoothed.
   void run(const InputView& input, const Settings& settings, const ffglex::FFGLScreenQuad& quad);
 
   // The latest smoothed field.
@@ -49,18 +52,20 @@ class MaskField {
  private:
   void runMask(const InputView& input, const Settings& settings,
                const ffglex::FFGLScreenQuad& quad);
-  void runBlur(const ffglex::FFGLFBO& from, const ffglex::FFGLFBO& to, float dx, float dy,
-               int passIndex, const ffglex::FFGLScreenQuad& quad);
+  void runBlur(ffglex::FFGLShader& program, const ffglex::FFGLFBO& from, const ffglex::FFGLFBO& to,
+               float dx, float dy, int passIndex, const ffglex::FFGLScreenQuad& quad);
   void runSmoothing(const Settings& settings, const ffglex::FFGLScreenQuad& quad);
 
   ffglex::FFGLShader maskProgram_;
   ffglex::FFGLShader blurProgram_;
+  ffglex::FFGLShader narrowBlurProgram_;  // without the wide copy
   ffglex::FFGLShader smoothProgram_;
   ffglex::FFGLFBO work_;  // mask pass and vertical blur
   ffglex::FFGLFBO temp_;  // horizontal blur
   gpu::PingPong field_;
   WarmUp warm_;
   Size grid_;
+  bool wideLast_ = false;  // the field's wide copy was made by the last run
 };
 
 }  // namespace kiln::fields

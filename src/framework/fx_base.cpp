@@ -308,7 +308,10 @@ fields::InputView FXBase::runStabStage(const fields::InputView& host,
 void FXBase::runFieldsStage(const fields::InputView& input, const FrameSettings& s) {
   // Passes before the frame-step update use the previous frame's step.
   const float previousStep = frameStep_.last();
-  maskPass_.run(input, {s.maskMode, s.lumaKey, s.edgeSmooth, previousStep}, quad_);
+  // The wide copy of the mask is made only while something reads it: the
+  // debris, or the main program (Studio 3D, or the effect's own code).
+  const bool wide = s.debrisWish || mainProgramReadsMaskField();
+  maskPass_.run(input, {s.maskMode, s.lumaKey, s.edgeSmooth, previousStep, wide}, quad_);
   if (motionOwned_) motionPass_.run(input, {s.motionSens, s.motionDecay, previousStep}, quad_);
 
   const float dt = frameStep_.advance(GetHostTime());
@@ -321,6 +324,17 @@ void FXBase::runFieldsStage(const fields::InputView& input, const FrameSettings&
   glViewport(s.hostViewport[0], s.hostViewport[1], s.hostViewport[2], s.hostViewport[3]);
   shader_.Use();
   fieldsReady();
+}
+
+bool FXBase::mainProgramReadsMaskField() {
+  // Asked of the compiler once per program: a program whose code never
+  // reads the mask field has no active "maskField" sampler.
+  const GLuint program = shader_.GetGLID();
+  if (program != maskReaderProgram_) {
+    maskReaderProgram_ = program;
+    mainReadsMask_ = program == 0 || glGetUniformLocation(program, "maskField") >= 0;
+  }
+  return mainReadsMask_;
 }
 
 void FXBase::watchOpacity(const FrameSettings& s) {

@@ -111,6 +111,11 @@ class FXBase : public ffglqs::Effect {
   // branded effect (the brand kit). Set before registerEffect().
   void setBrandKit(std::string glsl) { brandKit_ = std::move(glsl); }
 
+  // Whether the main program in use reads the mask field, asked of the
+  // compiler once per program: the field's wide copy is made only while it
+  // or the debris reads it.
+  virtual bool mainProgramReadsMaskField();
+
   // Makes sure every target of the field grid exists at width x height
   // (mask, motion, physics and the body spring); re-making them restarts the
   // warm-ups and the frame-step clock. False when any cannot be made.
@@ -168,7 +173,9 @@ class FXBase : public ffglqs::Effect {
   kiln::debris::DebrisSystem debris_;
   kiln::fields::FrameStep frameStep_;
   kiln::framework::BeatClock beatClock_;
-  uint64_t beatInfoSeen_ = 0;  // the host's beat information count at the last frame
+  uint64_t beatInfoSeen_ = 0;     // the host's beat information count at the last frame
+  GLuint maskReaderProgram_ = 0;  // the program mainReadsMask_ was asked of
+  bool mainReadsMask_ = true;
   kiln::diagnostics::FrameMarks marks_{ffgl::RegisteredDisplayName()};
 };
 

@@ -204,6 +204,41 @@ TEST_F(GlFieldPass, SmoothingIgnoresHistoryForTwoRunsThenEases) {
   }
 }
 
+// Without the wide copy (nothing reads it) the other channels are what they
+// are with it, frame after frame; the first frame that makes it again takes
+// it unsmoothed, as the blurs made it.
+TEST_F(GlFieldPass, WideCopyIsMadeOnlyWhenWantedAndComesBackUnsmoothed) {
+  readyMask();
+  MaskField always;
+  ASSERT_TRUE(always.compileMask() && always.compileBlur() && always.compileSmoothing());
+  ASSERT_TRUE(always.makeTargets(kGridW, kGridH));
+  for (int frame = 0; frame < 10; ++frame) {
+    SCOPED_TRACE(frame);
+    const InputView picture = input(disc(kPicW, kPicH, 30.0f + 6.0f * frame, 48.0f, 16.0f));
+    MaskField::Settings settings;
+    settings.dt = 1.0f / 60.0f;
+    always.run(picture, settings, quad);
+    settings.wide = frame < 4 || frame >= 8;
+    mask.run(picture, settings, quad);
+    const std::vector<Texel> got = read(mask.latest()), want = read(always.latest());
+    const std::vector<Texel> made = read(mask.workTarget());
+    // Texels off in r, g or a; and in b: off the wide field's (before the
+    // break), not 0 (during it), off the unsmoothed copy (its first frame back).
+    size_t differing = 0, wideOff = 0, wideLit = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+      differing += got[i][0] != want[i][0] || got[i][1] != want[i][1] || got[i][3] != want[i][3];
+      wideLit += made[i][2] > 0.05f;
+      const float wideWant = frame < 4 ? want[i][2] : frame < 8 ? 0.0f : made[i][2];
+      wideOff += (frame >= 4 && frame < 8 ? made[i][2] : got[i][2]) != wideWant;
+    }
+    EXPECT_EQ(differing, 0u);
+    const bool easing = frame == 9;  // from here the copy eases again
+    EXPECT_TRUE(easing || wideOff == 0u) << wideOff << " texels";
+    EXPECT_EQ(wideLit > 100u, settings.wide);
+  }
+  always.release();
+}
+
 // ---- motion ----
 
 TEST_F(GlFieldPass, MotionRespondsWhereTheDiscMovedAndNowhereElse) {

@@ -34,6 +34,9 @@ class GlMainVariant : public InProcessTest {
       ASSERT_EQ(fx->InitGL(&kViewport), FF_SUCCESS);
       fx->set("Font", 0.0f);  // the pixel font: no font files
     }
+    // The programs are compared here; the mask field's wide copy, which the
+    // lean program may leave unmade, has its own test below.
+    lean.alwaysWide = true;
   }
   void TearDown() override {
     lean.DeInitGL();
@@ -152,6 +155,46 @@ TEST_F(GlMainVariant, WordsAndLogoChooseTheProgramInTheFrameThatDecidesThem) {
   EXPECT_EQ(glGetUniformLocation(lean.program(), "textCodes"), -1);
 }
 
+// The wide copy of the mask is left unmade while nothing reads it. When
+// Studio 3D comes on it is made again and taken unsmoothed in its first
+// frame, where an instance that always made it has it eased over the past
+// frames: for a moving performer the reliefs differ at first (by up to
+// 220 of 255 at the moving edge in 10 % of the channels, measured), less and
+// less as both copies ease to the same values, and from then on the frames
+// are the same to the byte (after 17 frames at 30 per second here; the
+// bound held is 30).
+TEST_F(GlMainVariant, TheWideMaskCopyComesBackAndSoonDrawsTheSameFrames) {
+  WordPulseProbe& skipping = lean;  // both choose their variants; only the copy differs
+  skipping.alwaysWide = false;
+  WordPulseProbe always;
+  ASSERT_EQ(always.InitGL(&kViewport), FF_SUCCESS);
+  always.set("Font", 0.0f);
+  always.alwaysWide = true;
+  set("Studio_3D", 0.0f);
+  always.set("Studio_3D", 0.0f);
+  constexpr int kOn = 6, kSettled = kOn + 30, kFrames = kSettled + 6;
+  double seconds = 0.5;
+  int lastDiffering = -1;
+  for (int n = 0; n < kFrames; ++n, seconds += 1.0 / 30.0) {
+    if (n == kOn) {
+      skipping.set("Studio_3D", 0.8f);
+      always.set("Studio_3D", 0.8f);
+    }
+    ASSERT_TRUE(rig.show(host::renderPerformer(kWidth, kHeight, seconds)));
+    const Image a = frame(skipping, seconds);
+    const Image b = frame(always, seconds);
+    size_t differing = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i) differing += a.rgba[i] != b.rgba[i];
+    if (n < kOn) {
+      EXPECT_EQ(differing, 0u) << "frame " << n << ", the copy unread";
+    }
+    if (differing != 0) lastDiffering = n;
+  }
+  EXPECT_GE(lastDiffering, kOn) << "the moving edge must show the eased copy's lag";
+  EXPECT_LT(lastDiffering, kSettled);
+  always.DeInitGL();
+}
+
 TEST_F(GlMainVariant, TheDefaultLookUsesAProgramWithoutTheUnusedParts) {
   ASSERT_TRUE(rig.show(host::renderPerformer(kWidth, kHeight, 0.5)));
   frame(lean, 0.5);
@@ -162,6 +205,8 @@ TEST_F(GlMainVariant, TheDefaultLookUsesAProgramWithoutTheUnusedParts) {
   EXPECT_EQ(glGetUniformLocation(lean.program(), "revealField"), -1);
   EXPECT_GE(glGetUniformLocation(lean.program(), "inertiaField"), 0);
   EXPECT_GE(glGetUniformLocation(whole.program(), "Studio_3D"), 0);
+  // Nothing in it reads the mask field, so the field's wide copy is left out.
+  EXPECT_EQ(glGetUniformLocation(lean.program(), "maskField"), -1);
   EXPECT_NE(lean.program(), whole.program());
 
   // With Studio 3D and the reveal wanted, both are in again (the alpha mask,
@@ -171,6 +216,7 @@ TEST_F(GlMainVariant, TheDefaultLookUsesAProgramWithoutTheUnusedParts) {
   set("Motion_Mode", 1.0f);
   frame(lean, 0.625);
   EXPECT_EQ(glGetUniformLocation(lean.program(), "Luma_Key"), -1);
+  EXPECT_GE(glGetUniformLocation(lean.program(), "maskField"), 0);
   EXPECT_GE(glGetUniformLocation(lean.program(), "Studio_3D"), 0);
   EXPECT_GE(glGetUniformLocation(lean.program(), "revealField"), 0);
 

@@ -42,6 +42,14 @@ class WordPulseProbe : public WordPulse {
   uint32_t MainVariant() const override {
     return program_ == Program::Whole ? 0u : WordPulse::MainVariant();
   }
+  // With alwaysWide the mask field's wide copy is made every frame, as when
+  // the program reads the field.
+  bool mainProgramReadsMaskField() override {
+    return alwaysWide || WordPulse::mainProgramReadsMaskField();
+  }
+
+ public:
+  bool alwaysWide = false;
 
  private:
   Program program_;

@@ -4,7 +4,8 @@
 // those g and b along the other axis. r and a pass through. The pass has
 // the source's size and every tap falls on a texel centre, so the taps are
 // read texel by texel (the edge texel repeating, as the sampler clamps); dir
-// is one texel along the blurred axis.
+// is one texel along the blurred axis. Compiled with BLUR_NARROW_ONLY, for
+// frames in which nothing reads the wide copy, b is 0.
 in vec2 uv;
 out vec4 fragColor;
 
@@ -28,12 +29,15 @@ void main()
         smallWeight += w;
     }
     float large = 0.0;
-    float largeWeight = 0.0;
+    float largeWeight = 1.0;
+#ifndef BLUR_NARROW_ONLY
+    largeWeight = 0.0;
     for (int i = -7; i <= 7; ++i) {
         float w = exp(-float(i * i) / 32.0);
         vec4 s = texelFetch(src, clamp(p + step * (3 * i), ivec2(0), last), 0);
         large += w * (second ? s.b : s.r);
         largeWeight += w;
     }
+#endif
     fragColor = vec4(c.r, small / smallWeight, large / largeWeight, c.a);
 }

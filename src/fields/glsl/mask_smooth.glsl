@@ -1,7 +1,8 @@
 #version 410 core
 // Eases the new mask field in over the previous one: small changes at the
 // rate amin, changes above 0.35 at once. Without warm history the new field
-// passes unchanged.
+// passes unchanged; so does its wide copy (b) when the previous frame did not
+// make one (freshWide 1).
 in vec2 uv;
 out vec4 fragColor;
 
@@ -9,6 +10,7 @@ uniform sampler2D curTex;
 uniform sampler2D prevTex;
 uniform float amin;
 uniform float warm;
+uniform float freshWide;
 
 // History never keeps a non-finite value: such a component is read and stored as 0.
 vec4 finiteOrZero(vec4 v)
@@ -22,5 +24,6 @@ void main()
     vec4 c = texelFetch(curTex, at, 0);
     vec4 p = finiteOrZero(texelFetch(prevTex, at, 0));
     vec4 a = clamp(amin + smoothstep(0.06, 0.35, abs(c - p)), 0.0, 1.0);
+    a.b = max(a.b, freshWide);
     fragColor = finiteOrZero(warm > 0.5 ? mix(p, c, a) : c);
 }
