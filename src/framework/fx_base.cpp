@@ -464,6 +464,8 @@ void FXBase::Clean() {
   debris_.release();
   debrisSource_.release();
   marks_.release();
+  maskReaderProgram_ = 0;  // program names are reused after the teardown
+  mainReadsMask_ = true;
 }
 
 }  // namespace kiln::framework
