@@ -132,14 +132,17 @@ float FXBase::paramValue(param::Id id) const {
   return GetUsableValueAt(paramAt_[static_cast<size_t>(id)], param::row(id).defaultValue);
 }
 
+bool FXBase::lumaKeyChosen() const {
+  return std::lround(paramValue(param::Id::MaskSource)) == param::kMaskLumaKey;
+}
+
 FXBase::FrameSettings FXBase::readSettings() const {
   using param::Id;
   FrameSettings s;
   s.scopePerson = paramValue(Id::Scope) >= 0.5f;
-  const bool lumaKeyed = std::lround(paramValue(Id::MaskSource)) == param::kMaskLumaKey;
-  s.maskMode = !s.scopePerson ? fields::MaskMode::kFullFrame
-               : lumaKeyed    ? fields::MaskMode::kLumaKey
-                              : fields::MaskMode::kAlpha;
+  s.maskMode = !s.scopePerson    ? fields::MaskMode::kFullFrame
+               : lumaKeyChosen() ? fields::MaskMode::kLumaKey
+                                 : fields::MaskMode::kAlpha;
   s.lumaKey = paramValue(Id::LumaKey);
   s.edgeSmooth = paramValue(Id::EdgeSmooth);
   if (motionOwned_) {
@@ -180,7 +183,7 @@ uint32_t FXBase::MainVariant() const {
   if (motionOwned_ && !(paramValue(Id::MotionMode) > 0.5f && paramValue(Id::Motion) > 0.001f))
     variant |= kWithoutReveal;
   if (genericInertia_ && !(paramValue(Id::Inertia) > 0.0f)) variant |= kWithoutInertia;
-  if (std::lround(paramValue(Id::MaskSource)) != param::kMaskLumaKey) variant |= kWithoutLumaKey;
+  if (!lumaKeyChosen()) variant |= kWithoutLumaKey;
   return variant;
 }
 

@@ -135,6 +135,8 @@ class FXBase : public ffglqs::Effect {
   // The usable value of a framework parameter; its table default when it
   // was not declared.
   float paramValue(kiln::framework::param::Id id) const;
+  // "Mask_Source" is the luma key (whatever "Scope" says).
+  bool lumaKeyChosen() const;
   kiln::fields::InputView runStabStage(const kiln::fields::InputView& host,
                                        const FFGLTextureStruct& input, const FrameSettings& s);
   void runFieldsStage(const kiln::fields::InputView& input, const FrameSettings& s);
