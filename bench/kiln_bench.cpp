@@ -8,8 +8,10 @@
 //     plugin    the plugin library the frame rows load (default: the one
 //               built with this tree); give an older build's library to
 //               compare builds on the same machine
-//     sections  any of f (frames), s (stages), t (text changes), a (heap
-//               allocations of steady frames); default fsta
+//     sections  any of f (frames), d (the default look's frames alone,
+//               beside the pass-through: quicker, for comparing builds),
+//               s (stages), t (text changes), a (heap allocations of
+//               steady frames); default fsta
 //
 // Frames: through the plugin's FFGL entry, as a host calls it, with the
 // animated stand-in performer as input: a bare pass-through effect (one
@@ -140,6 +142,19 @@ double pluginMs(kiln::host::Plugin& plugin, int w, int h, int frames,
   }
   instance->close();
   return median(ms);
+}
+
+// The default look alone, beside the pass-through.
+void defaultRows(kiln::host::Plugin& plugin, const std::vector<std::pair<int, int>>& sizes,
+                 int frames) {
+  std::printf("| Size | Pass-through ms | Default ms (ratio) |\n|---|---|---|\n");
+  for (auto [w, h] : sizes) {
+    const double bare = passThroughMs(w, h, frames);
+    const double look = pluginMs(plugin, w, h, frames, {});
+    std::printf("| %dx%d | %.1f | %.0f (%.1f) |\n", w, h, bare, look,
+                bare > 0.0 ? look / bare : 0.0);
+    std::fflush(stdout);
+  }
 }
 
 void frameRows(kiln::host::Plugin& plugin, const std::vector<std::pair<int, int>>& sizes,
@@ -468,7 +483,7 @@ int main(int argc, char** argv) {
               reinterpret_cast<const char*>(glGetString(GL_VERSION)), frames, kWarmUpFrames,
               pluginPath.c_str());
   std::unique_ptr<kiln::host::Plugin> plugin;
-  if (sections.find_first_of("fta") != std::string::npos) {
+  if (sections.find_first_of("fdta") != std::string::npos) {
     plugin = kiln::host::Plugin::load(pluginPath, &error);
     if (!plugin) {
       std::fprintf(stderr, "kiln-bench: cannot load %s: %s\n", pluginPath.c_str(), error.c_str());
@@ -476,6 +491,7 @@ int main(int argc, char** argv) {
     }
   }
   if (sections.find('f') != std::string::npos) frameRows(*plugin, sizes, frames);
+  if (sections.find('d') != std::string::npos) defaultRows(*plugin, sizes, frames);
   if (sections.find('s') != std::string::npos) {
     fieldRows(sizes, frames);
     debrisRows(sizes, frames);
