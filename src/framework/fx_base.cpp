@@ -165,11 +165,13 @@ struct VariantPart {
   uint32_t bit;
   const char* define;
 };
-constexpr uint32_t kWithout3D = 1u, kWithoutReveal = 2u, kWithoutInertia = 4u, kWithoutLumaKey = 8u;
+constexpr uint32_t kWithout3D = 1u, kWithoutReveal = 2u, kWithoutInertia = 4u, kWithoutLumaKey = 8u,
+                   kWithoutRegion = 16u;
 constexpr VariantPart kVariantParts[] = {{kWithout3D, "#define FX_LIVE_3D 0\n"},
                                          {kWithoutReveal, "#define FX_LIVE_REVEAL 0\n"},
                                          {kWithoutInertia, "#define FX_LIVE_INERTIA 0\n"},
-                                         {kWithoutLumaKey, "#define FX_LIVE_LUMA_KEY 0\n"}};
+                                         {kWithoutLumaKey, "#define FX_LIVE_LUMA_KEY 0\n"},
+                                         {kWithoutRegion, "#define FX_LIVE_REGION 0\n"}};
 
 }  // namespace
 
@@ -184,6 +186,7 @@ uint32_t FXBase::MainVariant() const {
     variant |= kWithoutReveal;
   if (genericInertia_ && !(paramValue(Id::Inertia) > 0.0f)) variant |= kWithoutInertia;
   if (!lumaKeyChosen()) variant |= kWithoutLumaKey;
+  if (outsideRegion_) variant |= kWithoutRegion;
   return variant;
 }
 
@@ -393,6 +396,17 @@ void FXBase::runDebrisStage(const FrameSettings& s) {
   debris_.run(frame, s.hostViewport, quad_);
 }
 
+struct FXBase::MainDraw {
+  const fields::InputView& input;
+  Output output;
+  const FrameSettings& s;
+  const FrameRecord& frame;
+  bool scissor;     // the rectangles are scissor boxes
+  GLint origin[2];  // of the frame in the framebuffer's pixels
+  bool clip;        // the host's scissor box stays in force
+  GLint clipBox[4];
+};
+
 bool FXBase::runMainPass(const fields::InputView& input, Output output, const FrameSettings& s) {
   // The frame's record and the effect's decisions for it first: they may
   // change which parts the main program needs, so the variant is asked for
@@ -405,11 +419,27 @@ bool FXBase::runMainPass(const fields::InputView& input, Output output, const Fr
   frame.beatsPerMinute = beatsPerMinute();
   frame.width = output == Output::kHost ? s.hostViewport[2] : s.internal.width;
   frame.height = output == Output::kHost ? s.hostViewport[3] : s.internal.height;
+  // The main program's resolution: the announced viewport, or the size
+  // drawn offscreen (set below).
+  const float resolutionWidth =
+      output == Output::kHost ? static_cast<float>(GetViewport().width) : s.internal.width;
+  const float resolutionHeight =
+      output == Output::kHost ? static_cast<float>(GetViewport().height) : s.internal.height;
+  frame.aspect = resolutionWidth / std::max(resolutionHeight, 1.0f);
   if (brandOn_) refreshBrand();
   prepareDraw(frame);
-  if (!RechooseMainVariant()) return false;
 
-  shader_.Use();
+  // The effect's region and the rest, or the frame whole. The inertia
+  // shift moves what the effect draws by at most 0.02 of the picture per
+  // unit of "Inertia" (the wrapper's limit).
+  std::optional<RegionSplit> split;
+  FrameBox box;
+  if (!regionFailed_ && regionBox(frame, box)) {
+    const float inertia = paramValue(param::Id::Inertia);
+    const float reach = genericInertia_ && inertia > 0.0f ? 0.02f * inertia : 0.0f;
+    split = splitAround(box, reach, frame.width, frame.height);
+  }
+
   std::optional<ffglex::ScopedFBOBinding> offscreen;
   if (output != Output::kHost) {
     static const GLfloat kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -417,9 +447,52 @@ bool FXBase::runMainPass(const fields::InputView& input, Output output, const Fr
                                                 : scaledOutput_.framebuffer());
     glViewport(0, 0, s.internal.width, s.internal.height);
     glClearBufferfv(GL_COLOR, 0, kTransparent);
-    shader_.Set("resolution", static_cast<float>(s.internal.width),
-                static_cast<float>(s.internal.height));
   }
+
+  MainDraw draw{input, output, s, frame, split.has_value(), {0, 0}, false, {0, 0, 0, 0}};
+  if (output == Output::kHost) {
+    draw.origin[0] = s.hostViewport[0];
+    draw.origin[1] = s.hostViewport[1];
+  }
+  if (draw.scissor) {
+    draw.clip = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    glGetIntegerv(GL_SCISSOR_BOX, draw.clipBox);
+  }
+
+  lastMainParts_ = 0;
+  bool drawn = false;
+  if (split && split->restCount > 0) {
+    outsideRegion_ = true;
+    drawn = drawMainPart(draw, split->rest.data(), split->restCount);
+    outsideRegion_ = false;
+    if (!drawn) {
+      // Without that program the whole one draws every frame.
+      regionFailed_ = true;
+      split.reset();
+    }
+  }
+  if (!split) {
+    const PixelRect whole{0, 0, frame.width, frame.height};
+    drawn = drawMainPart(draw, &whole, 1);
+  } else if (!split->region.empty()) {
+    drawn = drawMainPart(draw, &split->region, 1);
+  }
+
+  if (draw.scissor) {
+    glScissor(draw.clipBox[0], draw.clipBox[1], draw.clipBox[2], draw.clipBox[3]);
+    if (!draw.clip) glDisable(GL_SCISSOR_TEST);
+  }
+  offscreen.reset();
+  glViewport(s.hostViewport[0], s.hostViewport[1], s.hostViewport[2], s.hostViewport[3]);
+  return drawn;
+}
+
+bool FXBase::drawMainPart(const MainDraw& draw, const PixelRect* rects, int count) {
+  if (!RechooseMainVariant()) return false;
+  shader_.Use();
+  if (draw.output != Output::kHost)
+    shader_.Set("resolution", static_cast<float>(draw.s.internal.width),
+                static_cast<float>(draw.s.internal.height));
 
   const fields::Size grid = maskPass_.gridSize();
   const GLuint reveal = motionOwned_ ? stabiliser_.revealTexture() : 0;
@@ -427,27 +500,40 @@ bool FXBase::runMainPass(const fields::InputView& input, Output output, const Fr
   // Every sampler points at its own unit, bound or not, so that none falls
   // back to unit 0 (the input).
   const ffglex::TextureBindings fieldInputs = {
-      {"inputTexture", unit::kInput, input.texture},
+      {"inputTexture", unit::kInput, draw.input.texture},
       {"maskField", unit::kMask, maskPass_.latest().GetTextureID()},
       {"physField", unit::kPhys, physicsPass_.latest().GetTextureID()},
       {"motionField", unit::kMotion, motionPass_.latest().GetTextureID(), motionOwned_},
       {"revealField", unit::kReveal, reveal, reveal != 0},
       {"inertiaField", unit::kInertia, bodySpring_.latest().GetTextureID(), genericInertia_}};
-  shader_.Set("maxUV", input.maxU, input.maxV);
+  shader_.Set("maxUV", draw.input.maxU, draw.input.maxV);
   shader_.Set("fieldTexel", 1.0f / grid.width, 1.0f / grid.height);
-  shader_.Set("beatClock", frame.bars);
+  shader_.Set("beatClock", draw.frame.bars);
 
   fieldInputs.draw(shader_, [&] {
     if (brandOn_) bindBrand(shader_.GetGLID());
-    beforeDraw(frame);
-    quad_.Draw();
+    beforeDraw(draw.frame);
+    for (int i = 0; i < count; ++i) {
+      if (draw.scissor) {
+        GLint x0 = draw.origin[0] + rects[i].x0, y0 = draw.origin[1] + rects[i].y0;
+        GLint x1 = draw.origin[0] + rects[i].x1, y1 = draw.origin[1] + rects[i].y1;
+        if (draw.clip) {
+          x0 = std::max(x0, draw.clipBox[0]);
+          y0 = std::max(y0, draw.clipBox[1]);
+          x1 = std::min(x1, draw.clipBox[0] + draw.clipBox[2]);
+          y1 = std::min(y1, draw.clipBox[1] + draw.clipBox[3]);
+        }
+        if (x1 <= x0 || y1 <= y0) continue;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, y0, x1 - x0, y1 - y0);
+      }
+      quad_.Draw();
+      ++lastMainParts_;
+    }
     afterDraw();
     if (brandOn_) unbindBrand();
   });
   glUseProgram(0);
-
-  offscreen.reset();
-  glViewport(s.hostViewport[0], s.hostViewport[1], s.hostViewport[2], s.hostViewport[3]);
   return true;
 }
 
@@ -468,6 +554,7 @@ void FXBase::Clean() {
   debrisSource_.release();
   marks_.release();
   maskReaderProgram_ = 0;  // program names are reused after the teardown
+  regionFailed_ = false;
   mainReadsMask_ = true;
 }
 

@@ -23,6 +23,7 @@
 #include "fields/physics_field.h"
 #include "framework/beat_clock.h"
 #include "framework/framework_params.h"
+#include "framework/region_split.h"
 #include "framework/target_pool.h"
 
 namespace kiln::framework {
@@ -34,6 +35,7 @@ struct FrameRecord {
   float beatsPerMinute = 120.0f;  // the tempo the bar clock runs at
   int width = 0;                  // the size the main pass draws at, in pixels
   int height = 0;
+  float aspect = 1.0f;  // what ASPECT() gives in the main program (its resolution's)
 };
 
 // Bits of MainVariant(): the framework's are the low eight, the brand
@@ -60,6 +62,8 @@ class FXBase : public ffglqs::Effect {
   const kiln::fields::BlitPass& blit() const { return blitPass_; }
   const kiln::framework::TargetPoolSlot& scaledOutputTarget() const { return scaledOutput_; }
   float frameStepSeconds() const { return frameStep_.last(); }
+  // How many rectangles the last main pass drew (1: the frame whole).
+  int lastMainParts() const { return lastMainParts_; }
   const kiln::debris::DebrisSystem& debrisStage() const { return debris_; }
   const kiln::framework::TargetPoolSlot& debrisSourceTarget() const { return debrisSource_; }
 
@@ -91,6 +95,12 @@ class FXBase : public ffglqs::Effect {
   virtual void fieldsReady() {}
   virtual void bindBrand(GLuint program) {}
   virtual void unbindBrand() {}
+  // Where the effect's region code (under `#if FX_LIVE_REGION`) can change
+  // a pixel of this frame: a box in the uv the effect reads, before the
+  // inertia shift moves it; asked after prepareDraw. The rest of the frame
+  // is then drawn by the program without that code. False (the default):
+  // anywhere, the whole program draws the whole frame. An empty box: nowhere.
+  virtual bool regionBox(const FrameRecord& frame, FrameBox& box) const { return false; }
 
   // Declares the framework parameters and stores the assembled main effect
   // code. Call exactly once, at the end of the most-derived constructor,
@@ -145,6 +155,12 @@ class FXBase : public ffglqs::Effect {
   bool prepareDebris(const FrameSettings& s);
   void runDebrisStage(const FrameSettings& s);
   bool runMainPass(const kiln::fields::InputView& input, Output output, const FrameSettings& s);
+  // One part of the main pass: the variant MainVariant() names (in or out
+  // of the region) into each rectangle (clipped by `clip` when the host has
+  // a scissor box; every pixel when there are none). False when the program
+  // does not compile.
+  struct MainDraw;
+  bool drawMainPart(const MainDraw& draw, const PixelRect* rects, int count);
   // The tempo the bar clock runs at: the host's while it leads, else the
   // clock's own.
   float beatsPerMinute() const;
@@ -175,7 +191,12 @@ class FXBase : public ffglqs::Effect {
   kiln::debris::DebrisSystem debris_;
   kiln::fields::FrameStep frameStep_;
   kiln::framework::BeatClock beatClock_;
-  uint64_t beatInfoSeen_ = 0;     // the host's beat information count at the last frame
+  uint64_t beatInfoSeen_ = 0;  // the host's beat information count at the last frame
+  // The rest of the frame is being drawn (the variant without the region
+  // code); the region split stays off after that variant failed to compile.
+  bool outsideRegion_ = false;
+  bool regionFailed_ = false;
+  int lastMainParts_ = 0;
   GLuint maskReaderProgram_ = 0;  // the program mainReadsMask_ was asked of
   bool mainReadsMask_ = true;
   kiln::diagnostics::FrameMarks marks_{ffgl::RegisteredDisplayName()};

@@ -132,6 +132,60 @@ void WordPulse::beforeDraw(const framework::FrameRecord&) {
   writeWordTables(shownFont_, frameRealFont_, framePixelFallback_, frameUV_);
 }
 
+// The lyric program's word layout, worked out on the CPU: where its word or
+// pixel letters can be drawn, in P space (height 1, width the aspect), then
+// in uv. The shader's box grows with the punch, so the box at the largest
+// punch holds it at every beat.
+bool WordPulse::regionBox(const framework::FrameRecord& frame, framework::FrameBox& box) const {
+  const WordLayout& layout = pager_.page();
+  const int count = std::max(layout.wordCount, 1);
+  const int wi = std::clamp(cue_.step - pager_.pageBase(), 0, std::min(count, kMaxWords) - 1);
+  const bool none = cue_.step < 0;
+  if (!none && layout.logoWord[wi] == 1) return false;  // the logo's box: drawn whole
+  box = framework::FrameBox{};
+  const bool blank = none || (layout.wordCount > 0 && layout.wordLen[wi] == 0);
+  if (blank) return true;  // nothing drawn
+
+  const float aspect = frame.aspect;
+  const float pop = 1.0f + 0.08f * paramValue(param::Id::Punch);
+  const float size = paramValue(param::Id::Size);
+  const float yOffset = paramValue(param::Id::YOffset);
+  const float* r = &frameUV_[4 * static_cast<size_t>(wi)];
+  const bool strip = frameRealFont_ || (framePixelFallback_ && r[2] > 0.0f);
+  float left = 0.0f, bottom = 0.0f, width = 0.0f, height = 0.0f;
+  if (strip) {
+    // The word's row of the strip in a box 0.8 * Size tall.
+    const float aspW =
+        (r[2] - r[0]) * static_cast<float>(kWordStripWidth) /
+        std::max((r[3] - r[1]) * static_cast<float>(kWordStripRowHeight * kWordStripRows), 1.0f);
+    float bh = 0.8f * size * pop;
+    float bw = bh * aspW;
+    const float s2 = std::min(1.0f, aspect * 0.97f / std::max(bw, 1e-4f));
+    bh *= s2;
+    bw *= s2;
+    left = aspect * 0.5f - bw * 0.5f;
+    bottom = 0.5f - bh * 0.5f + yOffset;
+    width = std::max(bw, 1e-4f);
+    height = bh;
+  } else {
+    // Pixel letters: wordLen cells, centred, shrunk to 97 % of the width.
+    if (layout.wordCount <= 0) return true;  // no words beside a logo: nothing drawn
+    const int letters = std::max(layout.wordLen[wi], 1);
+    float hgt = 0.62f * size * pop;
+    float total = 0.52f * hgt * static_cast<float>(letters);
+    const float sc = std::min(1.0f, aspect * 0.97f / total);
+    hgt *= sc;
+    total *= sc;
+    left = aspect * 0.5f - total * 0.5f;
+    bottom = 0.5f - hgt * 0.5f + yOffset;
+    width = total;
+    height = hgt;
+  }
+  const float toU = 1.0f / std::max(aspect, 1e-6f);
+  box = framework::FrameBox{left * toU, bottom, (left + width) * toU, bottom + height};
+  return true;
+}
+
 CueFrame WordPulse::cueFrame(const framework::FrameRecord& frame) {
   const auto presses = [](const ffglqs::ParamEvent* button, uint64_t& seen) {
     if (button == nullptr) return 0;
@@ -286,22 +340,26 @@ void WordPulse::writeWordTables(size_t fontIndex, bool realFont, bool pixelFallb
   // The word rectangles change with the letter case too (the same word in
   // capitals is wider).
   const kiln::text::LetterCase letters = realFont ? letterCase() : kiln::text::LetterCase::kUpper;
-  if (tableStamp_ != 0 && tablePage_ == pager_.version() && tableFont_ == font &&
-      tableCase_ == letters && tableFallback_ == pixelFallback &&
-      programCarriesStamp(shader_.GetGLID(), tableStamp_))
-    return;
+  // The stamp names what was written; a frame drawn in two parts fills two
+  // programs with the same tables and leaves the same stamp on both.
+  const bool sameTables = tableStamp_ != 0 && tablePage_ == pager_.version() &&
+                          tableFont_ == font && tableCase_ == letters &&
+                          tableFallback_ == pixelFallback;
+  if (sameTables && programCarriesStamp(shader_.GetGLID(), tableStamp_)) return;
   setWordLayoutUniforms(shader_, pager_.page());
   if (realFont) {
     setRealFontUniforms(shader_, uv);
   } else {
     setPixelFontUniforms(shader_, pixelFallback ? &uv : nullptr);
   }
-  tableStamp_ = newTableStamp();
+  if (!sameTables) {
+    tableStamp_ = newTableStamp();
+    tablePage_ = pager_.version();
+    tableFont_ = font;
+    tableCase_ = letters;
+    tableFallback_ = pixelFallback;
+  }
   stampProgram(shader_.GetGLID(), tableStamp_);
-  tablePage_ = pager_.version();
-  tableFont_ = font;
-  tableCase_ = letters;
-  tableFallback_ = pixelFallback;
   ++tableWrites_;
 }
 

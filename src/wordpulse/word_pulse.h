@@ -47,6 +47,9 @@ class WordPulse : public brand::Branded<framework::FXBase> {
   std::string MainVariantDefines(uint32_t variant) const override;
   // Unbinds the word texture unit.
   void afterDraw() override;
+  // The box of this frame's word (at its largest punch), from the last
+  // decisions; none while the step shows the logo.
+  bool regionBox(const framework::FrameRecord& frame, framework::FrameBox& box) const override;
   // The effect shows no brand text lines, only the logo.
   void collectBrandLines(std::vector<std::string>& lines) override {}
 

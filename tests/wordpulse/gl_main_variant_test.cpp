@@ -195,6 +195,83 @@ TEST_F(GlMainVariant, TheWideMaskCopyComesBackAndSoonDrawsTheSameFrames) {
   always.DeInitGL();
 }
 
+// The word's region drawn by the whole program and the rest of the frame by
+// the program without the word: the frames of an instance drawing every frame
+// whole, to the byte, for words of every kind, size and place, a moving
+// inertia shift, the offscreen outputs (a render scale, the debris) and a
+// host's scissor box, which stays as the host left it.
+TEST_F(GlMainVariant, TheWordsRegionAndTheRestDrawTheFramesOfTheWholeFrame) {
+  WordPulseProbe& split = lean;
+  split.alwaysWide = false;
+  WordPulseProbe wholeFrame;
+  ASSERT_EQ(wholeFrame.InitGL(&kViewport), FF_SUCCESS);
+  wholeFrame.set("Font", 0.0f);
+  wholeFrame.wholeFrame = true;
+
+  struct Setting {
+    const char* name;
+    float value;
+    const char* text;
+  };
+  const std::vector<std::pair<std::string, std::vector<Setting>>> steps = {
+      {"pixel letters", {{"Text", 0, "PLAYING GAMES WITH ME"}, {"Punch", 1.0f, nullptr}}},
+      {"small, low", {{"Size", 0.3f, nullptr}, {"Y_Offset", -0.3f, nullptr}}},
+      {"large, high, moving",
+       {{"Size", 1.6f, nullptr}, {"Y_Offset", 0.3f, nullptr}, {"Inertia", 2.0f, nullptr}}},
+      {"a word the pixel font lacks",
+       {{"Size", 0.6f, nullptr}, {"Text", 0, "ONE \xce\xa9\xce\x9c\xce\x95\xce\x93\xce\x91 W"}}},
+      {"real font", {{"Font", 1.0f, nullptr}, {"Text", 0, "PLAYING GAMES WITH ME"}}},
+      {"an empty line", {{"Text", 0, "ONE\n\nTWO"}}},
+      {"Studio 3D, flashing", {{"Studio_3D", 0.7f, nullptr}, {"Background", 3.0f, nullptr}}},
+      {"scaled", {{"Render_Scale", 3.0f, nullptr}}},
+      {"debris", {{"Render_Scale", 1.0f, nullptr}, {"Material", 2.0f, nullptr}}},
+  };
+  double seconds = 0.5;
+  int splitFrames = 0, frames = 0;
+  for (const auto& [label, values] : steps) {
+    for (const Setting& v : values) {
+      for (WordPulseProbe* fx : {&split, &wholeFrame})
+        v.text != nullptr ? fx->setText(v.name, v.text) : fx->set(v.name, v.value);
+    }
+    for (int i = 0; i < 4; ++i, seconds += 0.3) {
+      ASSERT_TRUE(rig.show(host::renderPerformer(kWidth, kHeight, seconds)));
+      const Image a = frame(split, seconds);
+      splitFrames += split.lastMainParts() > 1;
+      ++frames;
+      const Image b = frame(wholeFrame, seconds);
+      EXPECT_EQ(wholeFrame.lastMainParts(), 1);
+      ASSERT_EQ(a.rgba.size(), b.rgba.size());
+      size_t differing = 0;
+      for (size_t k = 0; k < a.rgba.size(); ++k) differing += a.rgba[k] != b.rgba[k];
+      EXPECT_EQ(differing, 0u) << label << " at " << seconds << " s";
+    }
+  }
+  // Most frames were drawn in parts (not those whose word takes the frame).
+  EXPECT_GT(splitFrames, frames / 2);
+
+  // A host's scissor box clips both parts and is left as it was (the
+  // output cleared whole first, so that the frames differ only inside it).
+  const auto scissoredFrame = [&](WordPulseProbe& fx) {
+    glDisable(GL_SCISSOR_TEST);
+    rig.output.bind();
+    rig.output.clear();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(10, 20, 100, 50);
+    Image image = frame(fx, seconds);
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    GLint box[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{10, 20, 100, 50}));
+    glDisable(GL_SCISSOR_TEST);
+    return image;
+  };
+  ASSERT_TRUE(rig.show(host::renderPerformer(kWidth, kHeight, seconds)));
+  const Image a = scissoredFrame(split);
+  EXPECT_GT(split.lastMainParts(), 1);
+  EXPECT_EQ(a.rgba, scissoredFrame(wholeFrame).rgba);
+  wholeFrame.DeInitGL();
+}
+
 TEST_F(GlMainVariant, TheDefaultLookUsesAProgramWithoutTheUnusedParts) {
   ASSERT_TRUE(rig.show(host::renderPerformer(kWidth, kHeight, 0.5)));
   frame(lean, 0.5);

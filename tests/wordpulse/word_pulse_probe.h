@@ -48,8 +48,15 @@ class WordPulseProbe : public WordPulse {
     return alwaysWide || WordPulse::mainProgramReadsMaskField();
   }
 
+  // With wholeFrame the main program draws every frame whole, as for an
+  // effect that names no region.
+  bool regionBox(const framework::FrameRecord& frame, framework::FrameBox& box) const override {
+    return !wholeFrame && WordPulse::regionBox(frame, box);
+  }
+
  public:
   bool alwaysWide = false;
+  bool wholeFrame = false;
 
  private:
   Program program_;

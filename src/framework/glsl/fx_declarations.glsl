@@ -7,3 +7,9 @@ vec2 fxUV;
 vec2 fxUV0;
 uniform sampler2D revealField;
 uniform sampler2D inertiaField;
+// The effect's region code: what can change a pixel only inside the box the
+// effect names for the frame (FXBase::regionBox). The program that draws the
+// rest of the frame defines FX_LIVE_REGION 0, compiling that code out.
+#ifndef FX_LIVE_REGION
+#define FX_LIVE_REGION 1
+#endif

@@ -114,7 +114,11 @@ void main()
     vec2 org = vec2(ASPECT() * 0.5 - total * 0.5, 0.5 - hgt * 0.5 + Y_Offset);
     vec2 q = (P - org) / vec2(cw, hgt);
 
+    // The word and a logo step draw only inside the word's box (the region
+    // WordPulse::regionBox names); the program for the rest of the frame
+    // leaves them out.
     float txt = 0.0;
+#if FX_LIVE_REGION
     if (blank) {
         // An empty line of the lyric: this step shows no word.
     } else if (FX_LIVE_STRIP != 0 && (fontOn > 0.5 || wordUV[wi].z > 0.0)) {
@@ -157,6 +161,7 @@ void main()
             txt = smoothstep(th - 0.06, th + 0.06, v);
         }
     }
+#endif
 
     vec3 col = hsv2rgb(Hue, Saturation, 1.0) * 0.92;
 
@@ -165,6 +170,7 @@ void main()
     bool white = mode == 2 || (mode == 3 && (step & 1) == 1);
     vec4 res = mode == 0 ? vec4(0.0) : (white ? vec4(1.0) : vec4(0.0, 0.0, 0.0, 1.0));
 
+#if FX_LIVE_REGION
     // Logo step: the logo as large as a word, where the word would be.
     if (!none && logoWord[wi] == 1) {
         txt = 0.0;
@@ -177,6 +183,7 @@ void main()
                 / vec2(max(bw, 1e-4), max(bh, 1e-4));
         res = over(brandLogoPML(ql, brandLogoLod(bh)), res);
     }
+#endif
 
     res = over(outPM(col, txt), res);
 
