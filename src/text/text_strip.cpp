@@ -184,6 +184,7 @@ void TextStrip::ensureStrip(int width, int rowHeight, int rows, RowField field) 
   rows_ = rows;
   rowKeys_.assign(static_cast<size_t>(rows), std::string());
   rowWidths_.assign(static_cast<size_t>(rows), 0.0f);
+  rowInks_.assign(static_cast<size_t>(rows), RowInk{});
 
   const std::vector<uint8_t> zeros(static_cast<size_t>(width) * rowHeight * rows, 0);
   ScopedByteUnpack unpack;
@@ -258,6 +259,21 @@ void TextStrip::uploadRow(int row, const std::vector<uint8_t>& pixels, int used,
   ++rowUploads_;
   rowKeys_[row] = std::move(key);
   rowWidths_[row] = static_cast<float>(used);
+  // The texture's row now holds these columns of `pixels` and zeros beyond.
+  RowInk ink;
+  if (pixels.size() < static_cast<size_t>(width_) * rowHeight_) ink = RowInk{0, rowHeight_};
+  for (int y = 0; y < rowHeight_ && columns > 0 && ink.bottom < rowHeight_; ++y) {
+    const uint8_t* line = pixels.data() + static_cast<size_t>(y) * width_;
+    if (std::any_of(line, line + columns, [](uint8_t v) { return v != 0; })) {
+      if (ink.bottom == 0) ink.top = y;
+      ink.bottom = y + 1;
+    }
+  }
+  rowInks_[row] = ink;
+}
+
+TextStrip::RowInk TextStrip::rowInk(int row) const {
+  return row >= 0 && static_cast<size_t>(row) < rowInks_.size() ? rowInks_[row] : RowInk{};
 }
 
 void TextStrip::releaseStrip() {
@@ -267,6 +283,7 @@ void TextStrip::releaseStrip() {
   }
   rowKeys_.clear();
   rowWidths_.clear();
+  rowInks_.clear();
 }
 
 }  // namespace kiln::text

@@ -105,6 +105,14 @@ class TextStrip {
   // Deletes the texture and forgets every row; the shape is kept.
   void releaseStrip();
 
+  // The texel rows of `row` holding any ink (a nonzero texel), counted
+  // from the row's first: [top, bottom), empty (top == bottom) when none or
+  // the row is out of range.
+  struct RowInk {
+    int top = 0, bottom = 0;
+  };
+  RowInk rowInk(int row) const;
+
   GLuint texture() const { return texture_; }
   int width() const { return width_; }
   int rowHeight() const { return rowHeight_; }
@@ -122,6 +130,7 @@ class TextStrip {
   GLuint texture_ = 0;
   std::vector<std::string> rowKeys_;
   std::vector<float> rowWidths_;
+  std::vector<RowInk> rowInks_;
   std::vector<uint8_t> rowBuffer_;
   RowField field_ = RowField::kCoverage;
   DistanceScratch scratch_;

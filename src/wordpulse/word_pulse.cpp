@@ -120,6 +120,7 @@ void WordPulse::prepareDraw(const framework::FrameRecord& frame) {
   pager_.turnTo(std::max(cue_.step, 0));
   showSongClock();
 
+  tablesWrittenThisFrame_ = false;
   frameUV_.fill(0.0f);
   frameRealFont_ = shownFont_ != 0 && drawRealFontWords(shownFont_, pager_.page().words, frameUV_);
   framePixelFallback_ = !frameRealFont_ && drawPixelFallbackWords(pager_.page().words, frameUV_);
@@ -167,6 +168,17 @@ bool WordPulse::regionBox(const framework::FrameRecord& frame, framework::FrameB
     bottom = 0.5f - bh * 0.5f + yOffset;
     width = std::max(bw, 1e-4f);
     height = bh;
+    // Only the row's inked texel rows (a texel of no ink is far outside
+    // every edge and draws nothing) and the texels filtering reaches from
+    // them, with half a texel to spare; the box's y runs up from the row's
+    // last texel row to its first.
+    const kiln::text::TextStrip::RowInk ink = wordStrip_.rowInk(wi);
+    const float rows = static_cast<float>(kWordStripRowHeight);
+    const float low = std::clamp((rows - static_cast<float>(ink.bottom) - 1.5f) / rows, 0.0f, 1.0f);
+    const float high = std::clamp((rows - static_cast<float>(ink.top) + 1.5f) / rows, 0.0f, 1.0f);
+    if (ink.bottom <= ink.top) return true;  // an empty row: nothing drawn
+    bottom += height * low;
+    height *= high - low;
   } else {
     // Pixel letters: wordLen cells, centred, shrunk to 97 % of the width.
     if (layout.wordCount <= 0) return true;  // no words beside a logo: nothing drawn
@@ -360,7 +372,8 @@ void WordPulse::writeWordTables(size_t fontIndex, bool realFont, bool pixelFallb
     tableFallback_ = pixelFallback;
   }
   stampProgram(shader_.GetGLID(), tableStamp_);
-  ++tableWrites_;
+  if (!tablesWrittenThisFrame_) ++tableWrites_;
+  tablesWrittenThisFrame_ = true;
 }
 
 bool WordPulse::drawRealFontWords(size_t fontIndex, const std::vector<std::string>& words,

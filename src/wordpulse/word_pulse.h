@@ -27,7 +27,8 @@ class WordPulse : public brand::Branded<framework::FXBase> {
 
   // Read-only view of the word strip, for diagnostics and tests.
   const kiln::text::TextStrip& wordStripView() const { return wordStrip_; }
-  // How often the word tables were written to the main program.
+  // How many frames wrote the word tables into a main program (a frame
+  // drawn in two parts writes them into both of its programs).
   uint64_t wordTableWrites() const { return tableWrites_; }
   const LyricPager& lyricPager() const { return pager_; }
   // The step the last frame showed (-1: none) and its song clock.
@@ -141,6 +142,7 @@ class WordPulse : public brand::Branded<framework::FXBase> {
   bool tableFallback_ = false;
   bool pixelFallbackSaid_ = false;
   uint64_t tableWrites_ = 0;
+  bool tablesWrittenThisFrame_ = false;
   // This frame's words as prepareDraw left them: drawn by a real font, or
   // by the pixel font with some in the strip, and their strip rectangles.
   bool frameRealFont_ = false;

@@ -546,10 +546,7 @@ TEST_F(GlWordStrip, InstancesSharingTheProgramKeepTheirOwnTables) {
   run(other, "SOLO");
   EXPECT_EQ(fx.intUniform("wordCount"), 1);
   run(fx, "ONE TWO THREE");
-  // Written again: into each program the frame draws with (the word's
-  // region and the rest of the frame have one each).
-  EXPECT_GT(fx.wordTableWrites(), writes);
-  EXPECT_LE(fx.wordTableWrites(), writes + 2);
+  EXPECT_EQ(fx.wordTableWrites(), writes + 1);
   EXPECT_EQ(fx.intUniform("wordCount"), 3);
   EXPECT_EQ(fx.intUniform("wordLen[2]"), 5);
   other.DeInitGL();
