@@ -249,26 +249,45 @@ TEST_F(GlMainVariant, TheWordsRegionAndTheRestDrawTheFramesOfTheWholeFrame) {
   // Most frames were drawn in parts (not those whose word takes the frame).
   EXPECT_GT(splitFrames, frames / 2);
 
-  // A host's scissor box clips both parts and is left as it was (the
-  // output cleared whole first, so that the frames differ only inside it).
-  const auto scissoredFrame = [&](WordPulseProbe& fx) {
+  // A host's scissor box clips both parts and is left as it was; a host's
+  // viewport may start inside its framebuffer. (The output is cleared whole
+  // first, so that the frames can differ only where they are drawn.)
+  const auto hostFrame = [&](WordPulseProbe& fx, bool scissor) {
     glDisable(GL_SCISSOR_TEST);
     rig.output.bind();
     rig.output.clear();
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(10, 20, 100, 50);
-    Image image = frame(fx, seconds);
-    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
-    GLint box[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_SCISSOR_BOX, box);
-    EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{10, 20, 100, 50}));
+    if (scissor) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(10, 20, 100, 50);
+    }
+    glViewport(12, 6, kWidth - 20, kHeight - 10);
+    FFGLTextureStruct texture = rig.input.ffgl();
+    FFGLTextureStruct* slots[1] = {&texture};
+    ProcessOpenGLStruct record{1, slots, rig.output.id()};
+    fx.SetTime(seconds);
+    fx.SetBeatInfo(120, 0.25f);
+    EXPECT_EQ(fx.ProcessOpenGL(&record), FF_SUCCESS);
+    EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE, scissor);
+    if (scissor) {
+      GLint box[4] = {0, 0, 0, 0};
+      glGetIntegerv(GL_SCISSOR_BOX, box);
+      EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint>{10, 20, 100, 50}));
+    }
     glDisable(GL_SCISSOR_TEST);
-    return image;
+    glViewport(0, 0, kWidth, kHeight);
+    return rig.read();
   };
-  ASSERT_TRUE(rig.show(host::renderPerformer(kWidth, kHeight, seconds)));
-  const Image a = scissoredFrame(split);
-  EXPECT_GT(split.lastMainParts(), 1);
-  EXPECT_EQ(a.rgba, scissoredFrame(wholeFrame).rgba);
+  for (WordPulseProbe* fx : {&split, &wholeFrame}) {
+    fx->set("Material", 0.0f);  // drawn into the host's framebuffer
+    fx->setText("Text", "PLAYING");
+  }
+  for (bool scissor : {false, true}) {
+    seconds += 0.3;
+    ASSERT_TRUE(rig.show(host::renderPerformer(kWidth, kHeight, seconds)));
+    const Image a = hostFrame(split, scissor);
+    EXPECT_GT(split.lastMainParts(), 1);
+    EXPECT_EQ(a.rgba, hostFrame(wholeFrame, scissor).rgba) << "scissor " << scissor;
+  }
   wholeFrame.DeInitGL();
 }
 
