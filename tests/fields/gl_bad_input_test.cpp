@@ -123,6 +123,43 @@ TEST_F(GlBadInput, MissingOptionalTargetsSkipTheirStageForOneFrame) {
   }
 }
 
+// When the program for the rest of the frame (the one without the region
+// code) does not compile, the frame is drawn whole by the frame's program,
+// and so is every later frame until the GL teardown.
+TEST_F(GlBadInput, AFailedProgramForTheRestDrawsFramesWholeUntilTeardown) {
+  kiln::testing::TestEffectOptions options;
+  options.source =
+      "\nvoid main()\n{\n    fragColor = texture(inputTexture, i_uv);\n"
+      "#if FX_LIVE_REGION\n    fragColor = fragColor.bgra.bgra;\n#endif\n}\n";
+  options.region = kiln::framework::FrameBox{0.25f, 0.25f, 0.5f, 0.75f};
+  TestEffect regional(options);
+  ASSERT_EQ(regional.InitGL(&rig.viewport), FF_SUCCESS);
+  ASSERT_EQ(rig.frame(regional), FF_SUCCESS);
+  EXPECT_EQ(regional.lastMainParts(), 5);  // the region and four around it
+  EXPECT_TRUE(showsTheInput(1));
+
+  regional.DeInitGL();
+  ASSERT_EQ(regional.InitGL(&rig.viewport), FF_SUCCESS);
+  faults->breakShadersContaining("#define FX_LIVE_REGION 0");
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(rig.frame(regional), FF_SUCCESS);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("Fragment Shader error: "),
+            std::string::npos);
+  EXPECT_EQ(regional.lastMainParts(), 1);
+  EXPECT_TRUE(showsTheInput(1));
+  faults->breakShadersContaining("");
+  ASSERT_EQ(rig.frame(regional), FF_SUCCESS);
+  EXPECT_EQ(regional.lastMainParts(), 1);
+  EXPECT_TRUE(showsTheInput(1));
+
+  regional.DeInitGL();
+  ASSERT_EQ(regional.InitGL(&rig.viewport), FF_SUCCESS);
+  ASSERT_EQ(rig.frame(regional), FF_SUCCESS);
+  EXPECT_EQ(regional.lastMainParts(), 5);
+  EXPECT_TRUE(showsTheInput(1));
+  regional.DeInitGL();
+}
+
 TEST_F(GlBadInput, FailedOptionalProgramsStayOffUntilTeardown) {
   struct Case {
     const char* what;

@@ -3,6 +3,7 @@
 // registration, as a real effect's constructor would do it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "framework/fx_base.h"
@@ -16,6 +17,8 @@ struct TestEffectOptions {
   int defaultMask = 0;
   bool declaresMotionSens = false;
   bool branded = false;
+  // The region the effect names every frame (none: the frame is drawn whole).
+  std::optional<kiln::framework::FrameBox> region;
 };
 
 // The brand section a branded test effect carries: just what the wrapper calls.
@@ -32,9 +35,20 @@ class TestEffect : public kiln::framework::FXBase {
       setBrandKit(kStubBrandKit);
     }
     registerEffect(o.source, o.make3D, o.debrisPreset, o.defaultMask);
+    region_ = o.region;
   }
   // Sets a float parameter by name, as the host's value would.
   void set(const char* name, float value) { GetParam(std::string(name))->SetFloat(value); }
+
+ protected:
+  bool regionBox(const kiln::framework::FrameRecord&,
+                 kiln::framework::FrameBox& box) const override {
+    if (region_) box = *region_;
+    return region_.has_value();
+  }
+
+ private:
+  std::optional<kiln::framework::FrameBox> region_;
 };
 
 }  // namespace kiln::testing
