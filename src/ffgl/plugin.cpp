@@ -182,6 +182,12 @@ bool Plugin::RechooseMainVariant() {
   return true;
 }
 
+bool Plugin::HasMainVariant(uint32_t variant) const {
+  if (variant == shaderVariant_) return true;
+  return std::any_of(parkedPrograms_.begin(), parkedPrograms_.end(),
+                     [variant](const auto& p) { return p->variant == variant; });
+}
+
 void Plugin::SetFrameUniforms() {
   glUniform1f(frameUniforms_.time, clock_.time);
   glUniform1f(frameUniforms_.deltaTime, clock_.deltaTime);

@@ -90,6 +90,9 @@ class Plugin : public CFFGLPlugin {
   // the new variant is made current and in use, and given this frame's
   // standard uniforms and parameter values. False when it does not compile.
   bool RechooseMainVariant();
+  // Whether the variant was made in this GL context (in use or parked;
+  // compiled or failed).
+  bool HasMainVariant(uint32_t variant) const;
 
   ffglex::FFGLShader shader_;  // the main program: the variant of this frame
   ffglex::FFGLScreenQuad quad_;

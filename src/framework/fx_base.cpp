@@ -434,7 +434,8 @@ bool FXBase::runMainPass(const fields::InputView& input, Output output, const Fr
   // unit of "Inertia" (the wrapper's limit).
   std::optional<RegionSplit> split;
   FrameBox box;
-  if (!regionFailed_ && regionBox(frame, box)) {
+  const bool named = !regionFailed_ && regionBox(frame, box);
+  if (named) {
     const float inertia = paramValue(param::Id::Inertia);
     const float reach = genericInertia_ && inertia > 0.0f ? 0.02f * inertia : 0.0f;
     split = splitAround(box, reach, frame.width, frame.height);
@@ -461,6 +462,16 @@ bool FXBase::runMainPass(const fields::InputView& input, Output output, const Fr
 
   lastMainParts_ = 0;
   bool drawn = false;
+  if (named && (!split || split->restCount == 0) &&
+      !HasMainVariant(MainVariant() | kWithoutRegion)) {
+    // The region takes the whole frame, but a later frame of these settings
+    // may not: the program for the rest is made now (compiled, its uniforms
+    // looked up and set, nothing drawn), so that the frame that first draws
+    // in parts neither compiles nor allocates.
+    outsideRegion_ = true;
+    if (!drawMainPart(draw, nullptr, 0)) regionFailed_ = true;
+    outsideRegion_ = false;
+  }
   if (split && split->restCount > 0) {
     outsideRegion_ = true;
     drawn = drawMainPart(draw, split->rest.data(), split->restCount);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ffgl/plugin_log.h"
+#include "ffgl/program.h"
 #include "gl_faults.h"
 #include "gl_support.h"
 #include "host/core/plugin_host.h"
@@ -157,6 +158,48 @@ TEST_F(GlBadInput, AFailedProgramForTheRestDrawsFramesWholeUntilTeardown) {
   ASSERT_EQ(rig.frame(regional), FF_SUCCESS);
   EXPECT_EQ(regional.lastMainParts(), 5);
   EXPECT_TRUE(showsTheInput(1));
+
+  // A region that takes the whole frame already makes the program for the
+  // rest: its failure shows in that frame, and a later, smaller region is
+  // drawn whole.
+  regional.DeInitGL();
+  ASSERT_EQ(regional.InitGL(&rig.viewport), FF_SUCCESS);
+  regional.setRegion(kiln::framework::FrameBox{0.0f, 0.0f, 1.0f, 1.0f});
+  faults->breakShadersContaining("#define FX_LIVE_REGION 0");
+  kiln::log::Scope fresh(std::make_shared<kiln::log::Channel>());  // says the cause anew
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(rig.frame(regional), FF_SUCCESS);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("Fragment Shader error: "),
+            std::string::npos);
+  EXPECT_EQ(regional.lastMainParts(), 1);
+  EXPECT_TRUE(showsTheInput(1));
+  faults->breakShadersContaining("");
+  regional.setRegion(options.region);
+  ASSERT_EQ(rig.frame(regional), FF_SUCCESS);
+  EXPECT_EQ(regional.lastMainParts(), 1);
+  EXPECT_TRUE(showsTheInput(1));
+  regional.DeInitGL();
+}
+
+// The frame that first draws in parts compiles nothing when an earlier frame
+// of the same settings named a region taking the whole frame.
+TEST_F(GlBadInput, AWholeFrameRegionMakesTheProgramForTheRestAhead) {
+  kiln::testing::TestEffectOptions options;
+  options.source =
+      "\nvoid main()\n{\n    fragColor = texture(inputTexture, i_uv);\n"
+      "#if FX_LIVE_REGION\n    fragColor = fragColor.bgra.bgra;\n#endif\n}\n";
+  options.region = kiln::framework::FrameBox{0.0f, 0.0f, 1.0f, 1.0f};
+  TestEffect regional(options);
+  ASSERT_EQ(regional.InitGL(&rig.viewport), FF_SUCCESS);
+  ASSERT_EQ(rig.frame(regional), FF_SUCCESS);
+  EXPECT_EQ(regional.lastMainParts(), 1);
+  EXPECT_TRUE(showsTheInput(1));
+  const size_t programs = ffglex::ProgramCacheSize();
+  regional.setRegion(kiln::framework::FrameBox{0.25f, 0.25f, 0.5f, 0.75f});
+  ASSERT_EQ(rig.frame(regional), FF_SUCCESS);
+  EXPECT_EQ(regional.lastMainParts(), 5);
+  EXPECT_TRUE(showsTheInput(1));
+  EXPECT_EQ(ffglex::ProgramCacheSize(), programs) << "the rest's program was compiled late";
   regional.DeInitGL();
 }
 

@@ -39,6 +39,8 @@ class TestEffect : public kiln::framework::FXBase {
   }
   // Sets a float parameter by name, as the host's value would.
   void set(const char* name, float value) { GetParam(std::string(name))->SetFloat(value); }
+  // The region named from the next frame on.
+  void setRegion(std::optional<kiln::framework::FrameBox> region) { region_ = region; }
 
  protected:
   bool regionBox(const kiln::framework::FrameRecord&,

@@ -178,7 +178,7 @@ class SteadyFrames : public ::testing::Test {
                                  long& looks,
                                  const std::vector<std::pair<const char*, std::string>>& texts = {},
                                  const char* press = nullptr) {
-    constexpr int kWarmUp = 3, kSteady = 4, kSize = 64;
+    constexpr int kWarmUp = 3, kSettle = 6, kSteady = 4, kSize = 64;
     std::vector<long> counts;
     looks = 0;
     std::string error;
@@ -190,12 +190,23 @@ class SteadyFrames : public ::testing::Test {
     // One performer picture for every frame: the input does not change.
     kiln::testing::HostRig rig;
     EXPECT_TRUE(rig.open(kSize, kSize, kiln::host::renderPerformer(kSize, kSize, 10.0)));
-    for (int n = 0; n < kWarmUp + kSteady; ++n) {
+    // The warm-up frames, then frames until one makes no allocation of ours
+    // (a real font's rows are drawn in the background and applied in the
+    // first frame after they are ready, which under load can be a late one),
+    // then the steady frames.
+    int steadyFrom = -1;
+    for (int n = 0; steadyFrom < 0 || n < steadyFrom + kSteady; ++n) {
+      if (steadyFrom < 0 && n == kWarmUp + kSettle) {
+        ADD_FAILURE() << "no frame without an allocation of ours in " << kSettle
+                      << " frames after the warm-up";
+        break;
+      }
+      const int steady = steadyFrom < 0 ? -1 : n - steadyFrom;
       // The last counted frame comes after both throttled looks are due
       // again (logo every 2 s, performance switch every 3 s), so that they
       // run while allocations are counted.
-      if (n == kWarmUp + kSteady - 1) std::this_thread::sleep_for(std::chrono::milliseconds(3100));
-      if (press != nullptr && n == kWarmUp + 1) {
+      if (steady == kSteady - 1) std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+      if (press != nullptr && steady == 1) {
         EXPECT_TRUE(instance->setParameter(press, 1.0f));
       }
       ProcessOpenGLStruct& record = rig.record();
@@ -207,9 +218,11 @@ class SteadyFrames : public ::testing::Test {
           plugin->call(FF_PROCESS_OPENGL, &record, instance->handle()).UIntValue;
       counting = false;
       EXPECT_EQ(result, FF_SUCCESS);
-      if (n >= kWarmUp) {
+      if (steady >= 0) {
         counts.push_back(ours.load());
         looks += throttled.load();
+      } else if (n >= kWarmUp && ours.load() == 0) {
+        steadyFrom = n + 1;
       }
     }
     glFinish();
