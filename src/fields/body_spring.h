@@ -1,9 +1,10 @@
 // The body spring: one damped spring for the whole subject, driven by the
 // change of the body's mean velocity, whose displacement the main wrapper
-// shifts the effect by. Two passes a frame: tile sums of the edge-weighted
-// body velocity over the field grid, then the spring step on a 2 x 1 state
-// pair (texel 0: displacement, spring velocity; texel 1: mean velocity,
-// acceleration), all on the GPU.
+// shifts the effect by. Three passes a frame: sums of the edge-weighted
+// body velocity over small tiles of the field grid, sums of those over
+// larger tiles, then the spring step on a 2 x 1 state pair (texel 0:
+// displacement, spring velocity; texel 1: mean velocity, acceleration), all
+// on the GPU.
 #pragma once
 
 #include "fields/frame_rules.h"
@@ -11,10 +12,19 @@
 
 namespace kiln::fields {
 
-// Tile of the partial sums for a grid of the given height: 16 texels wide
-// and tall enough that the sums target is at most 64 rows, so neither pass
-// loops more than a few thousand times per fragment.
-Size bodySumTile(int gridHeight);
+// How the grid is summed. The first sums are over 2 x 2 texels, so that
+// their target is large enough to be drawn by many threads (a software
+// rasteriser gives each thread whole blocks of the target; a target of
+// one block is drawn by one); the second over tiles 16 texels wide and
+// tall enough that at most 16 rows are left, which the spring step adds
+// up. Every loop stays at a few hundred iterations per fragment.
+struct BodySumLayout {
+  Size tile;       // of the grid, per first sum
+  Size sums;       // the first sums' target
+  Size mergeTile;  // of the first sums, per second sum
+  Size merged;     // the second sums' target
+};
+BodySumLayout bodySumLayout(int gridWidth, int gridHeight);
 
 class BodySpring {
  public:
@@ -36,10 +46,12 @@ class BodySpring {
 
  private:
   ffglex::FFGLShader sumsProgram_;
+  ffglex::FFGLShader mergeProgram_;
   ffglex::FFGLShader springProgram_;
   ffglex::FFGLFBO sums_;
+  ffglex::FFGLFBO merged_;
   gpu::PingPong state_;
-  Size tile_;
+  BodySumLayout layout_;
   WarmUp warm_;
 };
 

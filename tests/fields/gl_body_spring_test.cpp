@@ -27,16 +27,21 @@ using kiln::testing::Texel;
 using tools::FieldProbe;
 using tools::ProbeLook;
 
-TEST(BodySumTile, KeepsBothLoopsShortForEveryGridHeight) {
-  // llvmpipe ends a fragment's loop after 65,535 iterations: the tile loop
-  // and the loop over the sums stay far below that.
+TEST(BodySumLayout, KeepsEveryLoopShortAndTheFirstSumsWide) {
+  // llvmpipe ends a fragment's loop after 65,535 iterations: the three loops
+  // (first sums, second sums, the spring's) stay far below that; and the
+  // first sums' target spans several 64 x 64 blocks, so that more than one
+  // thread draws it.
   for (int h : {16, 48, 270, 853, 1920}) {
-    const Size tile = bodySumTile(h);
-    const int rows = (h + tile.height - 1) / tile.height;
-    const int columns = (kFieldWidth + tile.width - 1) / tile.width;
-    EXPECT_LE(tile.width * tile.height, 4096) << h;
-    EXPECT_LE(rows * columns, 4096) << h;
-    EXPECT_LE(rows, 64) << h;
+    const BodySumLayout l = bodySumLayout(kFieldWidth, h);
+    EXPECT_EQ(l.sums.width, (kFieldWidth + l.tile.width - 1) / l.tile.width) << h;
+    EXPECT_EQ(l.sums.height, (h + l.tile.height - 1) / l.tile.height) << h;
+    EXPECT_EQ(l.merged.width, (l.sums.width + l.mergeTile.width - 1) / l.mergeTile.width) << h;
+    EXPECT_EQ(l.merged.height, (l.sums.height + l.mergeTile.height - 1) / l.mergeTile.height) << h;
+    EXPECT_LE(l.tile.width * l.tile.height, 16) << h;
+    EXPECT_LE(l.mergeTile.width * l.mergeTile.height, 4096) << h;
+    EXPECT_LE(l.merged.width * l.merged.height, 256) << h;
+    EXPECT_GT(l.sums.width, 64) << h;
   }
 }
 
