@@ -46,6 +46,18 @@ driver_dynamic_tls_libraries() {
   done
 }
 
+# The GL driver itself, kept loaded to the end of the process. A test that
+# ends its EGL display (eglTerminate) otherwise unloads it, and LeakSanitizer
+# then reports what the driver's globals still held as leaked from an
+# unknown module (seen with llvmpipe on 15 threads).
+driver_library() {
+  local driver
+  for driver in /usr/lib/*/dri/swrast_dri.so; do
+    [ -f "$driver" ] && printf '%s ' "$driver"
+  done
+  return 0
+}
+
 status=0
 for run in "${runs[@]}"; do
   start=$(date +%s)
@@ -54,8 +66,9 @@ for run in "${runs[@]}"; do
       configure "$ASAN_BUILD" "-fsanitize=address,undefined -fno-sanitize-recover=undefined"
       ninja -C "$ASAN_BUILD" -j2
       # Every report fails the test it happens in. The driver's dynamic-TLS
-      # libraries are loaded first (so the runtime's link-order check is off).
-      preload="$(driver_dynamic_tls_libraries)"
+      # libraries and the driver are loaded first (so the runtime's
+      # link-order check is off).
+      preload="$(driver_dynamic_tls_libraries)$(driver_library)"
       export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0${preload:+:verify_asan_link_order=0}"
       export LSAN_OPTIONS="suppressions=$SUPP/lsan.supp:print_suppressions=0"
       export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$SUPP/ubsan.supp"
