@@ -8,14 +8,22 @@ bool MotionField::compile() { return gpu::compilePass(program_, glsl::motion_gls
 
 bool MotionField::makeTargets(int width, int height) {
   if (!field_.create(width, height, GL_RGBA16F)) return false;
-  gpu::clearTarget(field_.member(0));
-  gpu::clearTarget(field_.member(1));
-  warm_.restart();
+  startOver();
   return true;
 }
 
+void MotionField::startOver() {
+  gpu::clearTarget(field_.member(0));
+  gpu::clearTarget(field_.member(1));
+  warm_.restart();
+  stale_ = false;
+}
+
+void MotionField::skip() { stale_ = true; }
+
 void MotionField::run(const InputView& input, const Settings& settings,
                       const ffglex::FFGLScreenQuad& quad) {
+  if (stale_) startOver();
   const ffglex::FFGLFBO& target = field_.next();
   program_.Use();
   program_.Set("inputTexture", 0);
@@ -36,6 +44,7 @@ void MotionField::run(const InputView& input, const Settings& settings,
 void MotionField::release() {
   program_.Release();
   field_.release();
+  stale_ = false;
 }
 
 }  // namespace kiln::fields

@@ -26,6 +26,10 @@ class MotionField {
   bool targetsExist() const { return field_.exists(); }
 
   void run(const InputView& input, const Settings& settings, const ffglex::FFGLScreenQuad& quad);
+  // The pass does not run this frame (nothing reads the field): the next run
+  // starts over from a cleared field, as after makeTargets, instead of from
+  // a trail that has not been kept up.
+  void skip();
 
   const ffglex::FFGLFBO& latest() const { return field_.latest(); }
   const WarmUp& warmUp() const { return warm_; }
@@ -33,9 +37,12 @@ class MotionField {
   void release();
 
  private:
+  void startOver();
+
   ffglex::FFGLShader program_;
   gpu::PingPong field_;
   WarmUp warm_;
+  bool stale_ = false;  // skipped since the last run
 };
 
 }  // namespace kiln::fields

@@ -318,7 +318,13 @@ void FXBase::runFieldsStage(const fields::InputView& input, const FrameSettings&
   // debris, or the main program (Studio 3D, or the effect's own code).
   const bool wide = s.debrisWish || mainProgramReadsMaskField();
   maskPass_.run(input, {s.maskMode, s.lumaKey, s.edgeSmooth, previousStep, wide}, quad_);
-  if (motionOwned_) motionPass_.run(input, {s.motionSens, s.motionDecay, previousStep}, quad_);
+  // The motion field likewise: the debris or the main program.
+  if (motionOwned_) {
+    if (s.debrisWish || mainProgramReadsMotionField())
+      motionPass_.run(input, {s.motionSens, s.motionDecay, previousStep}, quad_);
+    else
+      motionPass_.skip();
+  }
 
   const float dt = frameStep_.advance(GetHostTime());
   physicsPass_.run(maskPass_.latest().GetTextureID(), dt, s.inertia, quad_);
@@ -332,15 +338,24 @@ void FXBase::runFieldsStage(const fields::InputView& input, const FrameSettings&
   fieldsReady();
 }
 
-bool FXBase::mainProgramReadsMaskField() {
-  // Asked of the compiler once per program: a program whose code never
-  // reads the mask field has no active "maskField" sampler.
+// Asked of the compiler once per program: a program whose code never reads
+// a field has no active sampler of that name.
+void FXBase::askWhichFieldsTheMainProgramReads() {
   const GLuint program = shader_.GetGLID();
-  if (program != maskReaderProgram_) {
-    maskReaderProgram_ = program;
-    mainReadsMask_ = program == 0 || glGetUniformLocation(program, "maskField") >= 0;
-  }
+  if (program == fieldReaderProgram_) return;
+  fieldReaderProgram_ = program;
+  mainReadsMask_ = program == 0 || glGetUniformLocation(program, "maskField") >= 0;
+  mainReadsMotion_ = program == 0 || glGetUniformLocation(program, "motionField") >= 0;
+}
+
+bool FXBase::mainProgramReadsMaskField() {
+  askWhichFieldsTheMainProgramReads();
   return mainReadsMask_;
+}
+
+bool FXBase::mainProgramReadsMotionField() {
+  askWhichFieldsTheMainProgramReads();
+  return mainReadsMotion_;
 }
 
 void FXBase::watchOpacity(const FrameSettings& s) {
@@ -564,9 +579,10 @@ void FXBase::Clean() {
   debris_.release();
   debrisSource_.release();
   marks_.release();
-  maskReaderProgram_ = 0;  // program names are reused after the teardown
+  fieldReaderProgram_ = 0;  // program names are reused after the teardown
   regionFailed_ = false;
   mainReadsMask_ = true;
+  mainReadsMotion_ = true;
 }
 
 }  // namespace kiln::framework

@@ -125,6 +125,9 @@ class FXBase : public ffglqs::Effect {
   // compiler once per program: the field's wide copy is made only while it
   // or the debris reads it.
   virtual bool mainProgramReadsMaskField();
+  // The same for the motion field: the motion pass runs only while the main
+  // program or the debris reads it.
+  bool mainProgramReadsMotionField();
 
   // Makes sure every target of the field grid exists at width x height
   // (mask, motion, physics and the body spring); re-making them restarts the
@@ -197,8 +200,11 @@ class FXBase : public ffglqs::Effect {
   bool outsideRegion_ = false;
   bool regionFailed_ = false;
   int lastMainParts_ = 0;
-  GLuint maskReaderProgram_ = 0;  // the program mainReadsMask_ was asked of
+  // The program mainReadsMask_ and mainReadsMotion_ were asked of.
+  GLuint fieldReaderProgram_ = 0;
   bool mainReadsMask_ = true;
+  bool mainReadsMotion_ = true;
+  void askWhichFieldsTheMainProgramReads();
   kiln::diagnostics::FrameMarks marks_{ffgl::RegisteredDisplayName()};
 };
 

@@ -299,15 +299,7 @@ TEST(GlInertiaShift, LetterBehindAMovingSubjectBreaksIntoTheSamePieces) {
 
 // Writes one value into every channel of one texel of a target.
 void poke(const ffglex::FFGLFBO& target, int x, int y, float value) {
-  GLint previous = 0;
-  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-  glBindFramebuffer(GL_FRAMEBUFFER, target.GetGLID());
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(x, y, 1, 1);
-  const GLfloat v[4] = {value, value, value, value};
-  glClearBufferfv(GL_COLOR, 0, v);
-  glDisable(GL_SCISSOR_TEST);
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+  kiln::testing::setTexel(target.GetGLID(), x, y, value);
 }
 
 bool allFinite(const ffglex::FFGLFBO& t) {
@@ -317,9 +309,11 @@ bool allFinite(const ffglex::FFGLFBO& t) {
   return true;
 }
 
-// NaN and infinities put into the float histories (mask, motion, physics,
-// spring velocity, body spring) of a running instance are gone after the
-// next frame, and a few frames on the picture is its twin's again.
+// NaN and infinities put into the float histories (mask, physics, spring
+// velocity, body spring) of a running instance are gone after the next
+// frame, and a few frames on the picture is its twin's again. (The probe
+// reads no motion field, so its pass does not run; GlPipeline checks that
+// history with an effect that reads it.)
 TEST(GlFieldHistory, NonFiniteTexelsAreDroppedAndThePictureRecovers) {
   ASSERT_NE(kiln::testing::sharedContext(), nullptr);
   const int w = 96, h = 32;  // a 480 x 160 field grid
@@ -338,7 +332,6 @@ TEST(GlFieldHistory, NonFiniteTexelsAreDroppedAndThePictureRecovers) {
   const float inf = std::numeric_limits<float>::infinity();
   const kiln::framework::FXBase& fx = hurt.fx;
   poke(fx.maskFieldPass().latest(), 240, 80, nan);
-  poke(fx.motionFieldPass().latest(), 240, 80, inf);
   poke(fx.physicsFieldPass().latest(), 240, 60, nan);
   poke(fx.physicsFieldPass().latestVelocity(), 250, 80, -inf);
   poke(fx.bodySpringPass().latest(), 0, 0, nan);
@@ -347,7 +340,6 @@ TEST(GlFieldHistory, NonFiniteTexelsAreDroppedAndThePictureRecovers) {
 
   ASSERT_TRUE(frame(6));
   EXPECT_TRUE(allFinite(fx.maskFieldPass().latest()));
-  EXPECT_TRUE(allFinite(fx.motionFieldPass().latest()));
   EXPECT_TRUE(allFinite(fx.physicsFieldPass().latest()));
   EXPECT_TRUE(allFinite(fx.physicsFieldPass().latestVelocity()));
   EXPECT_TRUE(allFinite(fx.bodySpringPass().latest()));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -137,8 +138,59 @@ TEST_F(GlPipeline, RevealHistoryStartsAtZeroAndStaysThereForAStillPicture) {
   EXPECT_NEAR(px[2], 128, 1);
 }
 
+// The motion field is made only while the main program or the debris reads
+// it; a pass that comes back starts from a cleared field (no trail of
+// before), and a non-finite texel put into its history is gone after a run.
+TEST_F(GlPipeline, TheMotionFieldRunsOnlyWhileSomethingReadsIt) {
+  TestEffectOptions reads;
+  reads.source =
+      "\nvoid main()\n{\n    fragColor = vec4(motionAt(fxUV0 / maxUV).rgb, 1.0) * "
+      "texture(inputTexture, i_uv).a;\n}\n";
+  TestEffect reader(reads);
+  ASSERT_EQ(reader.InitGL(&kViewport), FF_SUCCESS);
+  const ffglex::FFGLFBO* motion = &fx.motionFieldPass().latest();
+  auto texels = [](const ffglex::FFGLFBO& t) {
+    return readTexels(t.GetGLID(), t.GetWidth(), t.GetHeight());
+  };
+  for (int n = 0; n < 3; ++n) {
+    ASSERT_EQ(frame(), FF_SUCCESS);
+    ASSERT_EQ(rig.frame(reader), FF_SUCCESS);
+  }
+  EXPECT_EQ(fx.motionFieldPass().warmUp().runsLeft(), 2) << "the probe reads no motion field";
+  EXPECT_EQ(reader.motionFieldPass().warmUp().runsLeft(), 0);
+  // The reader's history drops a non-finite texel.
+  const ffglex::FFGLFBO& read = reader.motionFieldPass().latest();
+  kiln::testing::setTexel(read.GetGLID(), 40, 20, std::numeric_limits<float>::infinity());
+  ASSERT_EQ(rig.frame(reader), FF_SUCCESS);
+  for (const Texel& t : texels(reader.motionFieldPass().latest()))
+    for (float v : t) ASSERT_TRUE(std::isfinite(v));
+  reader.DeInitGL();
+
+  // The debris reads it too; off again, the field is left as it was, and
+  // when the debris comes back the trail starts over from nothing.
+  fx.set("Material", 1.0f);
+  fx.set("Debris", 0.5f);
+  for (int n = 0; n < 3; ++n) ASSERT_EQ(frame(), FF_SUCCESS);
+  EXPECT_EQ(fx.motionFieldPass().warmUp().runsLeft(), 0);
+  fx.set("Debris", 0.0f);
+  ASSERT_EQ(frame(), FF_SUCCESS);
+  motion = &fx.motionFieldPass().latest();
+  kiln::testing::setTexel(motion->GetGLID(), 40, 20, 0.75f);  // a trail the pass did not keep up
+  ASSERT_EQ(frame(), FF_SUCCESS);
+  EXPECT_EQ(texels(fx.motionFieldPass().latest())[20 * 480 + 40][0], 0.75f);
+  fx.set("Debris", 0.5f);
+  ASSERT_EQ(frame(), FF_SUCCESS);
+  EXPECT_EQ(fx.motionFieldPass().warmUp().runsLeft(), 1);
+  for (const Texel& t : texels(fx.motionFieldPass().latest())) {
+    ASSERT_EQ(t[0], 0.0f);  // no trail: the first run after a clear is not warm
+    ASSERT_EQ(t[1], 0.0f);
+  }
+}
+
 TEST_F(GlPipeline, FrameWithoutInputFailsAndLeavesTheFieldsAlone) {
-  fx.set("Motion_Mode", 1.0f);  // every history runs: mask, motion, physics, stabiliser, reveal
+  // Every history the probe's frames keep runs: mask, physics, stabiliser,
+  // reveal (the probe reads no motion field, which stays as it is).
+  fx.set("Motion_Mode", 1.0f);
   for (int i = 0; i < 3; ++i) ASSERT_EQ(frame(), FF_SUCCESS);
   auto history = [this] {
     std::vector<const ffglex::FFGLFBO*> targets = {&fx.maskFieldPass().latest(),
@@ -211,7 +263,7 @@ TEST_F(GlPipeline, CleanReleasesEverythingAndTheNextFrameStartsOver) {
   ASSERT_EQ(frame(), FF_SUCCESS);
   EXPECT_TRUE(fx.maskFieldPass().targetsExist());
   EXPECT_EQ(fx.maskFieldPass().warmUp().runsLeft(), 1);
-  EXPECT_EQ(fx.motionFieldPass().warmUp().runsLeft(), 1);
+  EXPECT_EQ(fx.motionFieldPass().warmUp().runsLeft(), 2);  // nothing reads it: not run
   EXPECT_EQ(fx.physicsFieldPass().warmUp().runsLeft(), 1);
   EXPECT_EQ(fx.inputStabiliser().stabiliserWarmUp().runsLeft(), 1);
   EXPECT_EQ(fx.scaledOutputTarget().width(), kW / 2);

@@ -77,6 +77,18 @@ std::vector<Texel> readTexels(GLuint framebuffer, int width, int height) {
   return texels;
 }
 
+void setTexel(GLuint framebuffer, int x, int y, float value) {
+  GLint previous = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, 1, 1);
+  const GLfloat v[4] = {value, value, value, value};
+  glClearBufferfv(GL_COLOR, 0, v);
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
 void expectTexel(const Texel& got, const Texel& want, float tolerance, const char* what) {
   for (int c = 0; c < 4; ++c) EXPECT_NEAR(got[c], want[c], tolerance) << what << " channel " << c;
 }

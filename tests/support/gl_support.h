@@ -34,6 +34,8 @@ GLuint makeTexture(int width, int height, GLenum internalFormat, GLenum type, co
 
 // Reads a w x h RGBA float rectangle of a framebuffer, rows bottom first.
 std::vector<Texel> readTexels(GLuint framebuffer, int width, int height);
+// Sets every channel of texel (x, y) of the framebuffer's colour to value.
+void setTexel(GLuint framebuffer, int x, int y, float value);
 
 // Each channel of a read-back texel within tolerance of the expected value.
 void expectTexel(const Texel& got, const Texel& want, float tolerance, const char* what);
