@@ -124,59 +124,56 @@ TEST_F(GlBadInput, MissingOptionalTargetsSkipTheirStageForOneFrame) {
   }
 }
 
-// When the program for the rest of the frame (the one without the region
-// code) does not compile, the frame is drawn whole by the frame's program,
-// and so is every later frame until the GL teardown.
-TEST_F(GlBadInput, AFailedProgramForTheRestDrawsFramesWholeUntilTeardown) {
+// An effect naming `region` every frame, whose region code (an identity
+// swizzle) leaves every pixel as the input has it.
+kiln::testing::TestEffectOptions regionalOptions(kiln::framework::FrameBox region) {
   kiln::testing::TestEffectOptions options;
   options.source =
       "\nvoid main()\n{\n    fragColor = texture(inputTexture, i_uv);\n"
       "#if FX_LIVE_REGION\n    fragColor = fragColor.bgra.bgra;\n#endif\n}\n";
-  options.region = kiln::framework::FrameBox{0.25f, 0.25f, 0.5f, 0.75f};
+  options.region = region;
+  return options;
+}
+
+// When the program for the rest of the frame (the one without the region
+// code) does not compile, the frame is drawn whole by the frame's program,
+// and so is every later frame until the GL teardown.
+TEST_F(GlBadInput, AFailedProgramForTheRestDrawsFramesWholeUntilTeardown) {
+  const kiln::testing::TestEffectOptions options = regionalOptions({0.25f, 0.25f, 0.5f, 0.75f});
   TestEffect regional(options);
   ASSERT_EQ(regional.InitGL(&rig.viewport), FF_SUCCESS);
   ASSERT_EQ(rig.frame(regional), FF_SUCCESS);
   EXPECT_EQ(regional.lastMainParts(), 5);  // the region and four around it
   EXPECT_TRUE(showsTheInput(1));
 
-  regional.DeInitGL();
-  ASSERT_EQ(regional.InitGL(&rig.viewport), FF_SUCCESS);
-  faults->breakShadersContaining("#define FX_LIVE_REGION 0");
-  ::testing::internal::CaptureStderr();
-  ASSERT_EQ(rig.frame(regional), FF_SUCCESS);
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("Fragment Shader error: "),
-            std::string::npos);
-  EXPECT_EQ(regional.lastMainParts(), 1);
-  EXPECT_TRUE(showsTheInput(1));
-  faults->breakShadersContaining("");
-  ASSERT_EQ(rig.frame(regional), FF_SUCCESS);
-  EXPECT_EQ(regional.lastMainParts(), 1);
-  EXPECT_TRUE(showsTheInput(1));
+  // Broken, at a frame whose region is the small one or the whole frame
+  // (which already makes the program for the rest): the failure shows in
+  // that frame, and the frames after it, the small region's, are drawn whole.
+  for (const kiln::framework::FrameBox first :
+       {*options.region, kiln::framework::FrameBox{0.0f, 0.0f, 1.0f, 1.0f}}) {
+    SCOPED_TRACE(first.x1);
+    regional.DeInitGL();
+    ASSERT_EQ(regional.InitGL(&rig.viewport), FF_SUCCESS);
+    regional.setRegion(first);
+    faults->breakShadersContaining("#define FX_LIVE_REGION 0");
+    kiln::log::Scope fresh(std::make_shared<kiln::log::Channel>());  // says the cause anew
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(rig.frame(regional), FF_SUCCESS);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Fragment Shader error: "),
+              std::string::npos);
+    EXPECT_EQ(regional.lastMainParts(), 1);
+    EXPECT_TRUE(showsTheInput(1));
+    faults->breakShadersContaining("");
+    regional.setRegion(options.region);
+    ASSERT_EQ(rig.frame(regional), FF_SUCCESS);
+    EXPECT_EQ(regional.lastMainParts(), 1);
+    EXPECT_TRUE(showsTheInput(1));
+  }
 
   regional.DeInitGL();
   ASSERT_EQ(regional.InitGL(&rig.viewport), FF_SUCCESS);
   ASSERT_EQ(rig.frame(regional), FF_SUCCESS);
   EXPECT_EQ(regional.lastMainParts(), 5);
-  EXPECT_TRUE(showsTheInput(1));
-
-  // A region that takes the whole frame already makes the program for the
-  // rest: its failure shows in that frame, and a later, smaller region is
-  // drawn whole.
-  regional.DeInitGL();
-  ASSERT_EQ(regional.InitGL(&rig.viewport), FF_SUCCESS);
-  regional.setRegion(kiln::framework::FrameBox{0.0f, 0.0f, 1.0f, 1.0f});
-  faults->breakShadersContaining("#define FX_LIVE_REGION 0");
-  kiln::log::Scope fresh(std::make_shared<kiln::log::Channel>());  // says the cause anew
-  ::testing::internal::CaptureStderr();
-  ASSERT_EQ(rig.frame(regional), FF_SUCCESS);
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("Fragment Shader error: "),
-            std::string::npos);
-  EXPECT_EQ(regional.lastMainParts(), 1);
-  EXPECT_TRUE(showsTheInput(1));
-  faults->breakShadersContaining("");
-  regional.setRegion(options.region);
-  ASSERT_EQ(rig.frame(regional), FF_SUCCESS);
-  EXPECT_EQ(regional.lastMainParts(), 1);
   EXPECT_TRUE(showsTheInput(1));
   regional.DeInitGL();
 }
@@ -184,12 +181,7 @@ TEST_F(GlBadInput, AFailedProgramForTheRestDrawsFramesWholeUntilTeardown) {
 // The frame that first draws in parts compiles nothing when an earlier frame
 // of the same settings named a region taking the whole frame.
 TEST_F(GlBadInput, AWholeFrameRegionMakesTheProgramForTheRestAhead) {
-  kiln::testing::TestEffectOptions options;
-  options.source =
-      "\nvoid main()\n{\n    fragColor = texture(inputTexture, i_uv);\n"
-      "#if FX_LIVE_REGION\n    fragColor = fragColor.bgra.bgra;\n#endif\n}\n";
-  options.region = kiln::framework::FrameBox{0.0f, 0.0f, 1.0f, 1.0f};
-  TestEffect regional(options);
+  TestEffect regional(regionalOptions({0.0f, 0.0f, 1.0f, 1.0f}));
   ASSERT_EQ(regional.InitGL(&rig.viewport), FF_SUCCESS);
   ASSERT_EQ(rig.frame(regional), FF_SUCCESS);
   EXPECT_EQ(regional.lastMainParts(), 1);
