@@ -96,9 +96,8 @@ PassTimes timeFieldPasses(int w, int h, int frames) {
   fields::BodySpring spring;
   const int gridH = fields::fieldHeightFor(w, h);
   const bool ready = quad.Initialise() && stabiliser.compile() && mask.compileMask() &&
-                     mask.compileBlur() && mask.compileSmoothing() && motion.compile() &&
-                     physics.compilePhysics() && spring.compile() &&
-                     mask.makeTargets(fields::kFieldWidth, gridH) &&
+                     mask.compileBlur() && motion.compile() && physics.compilePhysics() &&
+                     spring.compile() && mask.makeTargets(fields::kFieldWidth, gridH) &&
                      motion.makeTargets(fields::kFieldWidth, gridH) &&
                      physics.makeTargets(fields::kFieldWidth, gridH) &&
                      spring.makeTargets(fields::kFieldWidth, gridH);

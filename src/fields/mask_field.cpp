@@ -7,15 +7,15 @@ namespace kiln::fields {
 bool MaskField::compileMask() { return gpu::compilePass(maskProgram_, glsl::mask_glsl); }
 bool MaskField::compileBlur() {
   return gpu::compilePass(blurProgram_, glsl::blur_glsl) &&
-         gpu::compilePass(narrowBlurProgram_, glsl::blur_glsl, "#define BLUR_NARROW_ONLY 1\n");
-}
-bool MaskField::compileSmoothing() {
-  return gpu::compilePass(smoothProgram_, glsl::mask_smooth_glsl);
+         gpu::compilePass(narrowBlurProgram_, glsl::blur_glsl, "#define BLUR_NARROW_ONLY 1\n") &&
+         gpu::compilePass(easedBlurProgram_, glsl::blur_glsl, "#define BLUR_EASED 1\n") &&
+         gpu::compilePass(easedNarrowBlurProgram_, glsl::blur_glsl,
+                          "#define BLUR_NARROW_ONLY 1\n#define BLUR_EASED 1\n");
 }
 
 bool MaskField::programsReady() const {
   return maskProgram_.IsReady() && blurProgram_.IsReady() && narrowBlurProgram_.IsReady() &&
-         smoothProgram_.IsReady();
+         easedBlurProgram_.IsReady() && easedNarrowBlurProgram_.IsReady();
 }
 
 bool MaskField::makeTargets(int width, int height) {
@@ -45,8 +45,7 @@ void MaskField::run(const InputView& input, const Settings& settings,
   runMask(input, settings, quad);
   ffglex::FFGLShader& blur = settings.wide ? blurProgram_ : narrowBlurProgram_;
   runBlur(blur, work_, temp_, 1.0f / grid_.width, 0.0f, 0, quad);
-  runBlur(blur, temp_, work_, 0.0f, 1.0f / grid_.height, 1, quad);
-  runSmoothing(settings, quad);
+  runEasedBlur(settings, quad);
   wideLast_ = settings.wide;
 }
 
@@ -77,14 +76,18 @@ void MaskField::runBlur(ffglex::FFGLShader& program, const ffglex::FFGLFBO& from
   glUseProgram(0);
 }
 
-void MaskField::runSmoothing(const Settings& settings, const ffglex::FFGLScreenQuad& quad) {
-  smoothProgram_.Use();
-  smoothProgram_.Set("curTex", 0);
-  smoothProgram_.Set("prevTex", 1);
-  smoothProgram_.Set("amin", edgeEaseRate(settings.edgeSmooth, settings.dt));
-  smoothProgram_.Set("warm", warm_.warm() ? 1.0f : 0.0f);
-  smoothProgram_.Set("freshWide", settings.wide && !wideLast_ ? 1.0f : 0.0f);
-  gpu::bindUnits({{0, work_.GetTextureID()}, {1, field_.latest().GetTextureID()}});
+// The second blur run, eased into the pair over the previous field.
+void MaskField::runEasedBlur(const Settings& settings, const ffglex::FFGLScreenQuad& quad) {
+  ffglex::FFGLShader& program = settings.wide ? easedBlurProgram_ : easedNarrowBlurProgram_;
+  program.Use();
+  program.Set("src", 0);
+  program.Set("dir", 0.0f, 1.0f / grid_.height);
+  program.Set("passIndex", 1);
+  program.Set("prevTex", 1);
+  program.Set("amin", edgeEaseRate(settings.edgeSmooth, settings.dt));
+  program.Set("warm", warm_.warm() ? 1.0f : 0.0f);
+  program.Set("freshWide", settings.wide && !wideLast_ ? 1.0f : 0.0f);
+  gpu::bindUnits({{0, temp_.GetTextureID()}, {1, field_.latest().GetTextureID()}});
   gpu::drawInto(field_.next(), quad);
   gpu::unbindUnits({0, 1});
   glUseProgram(0);
@@ -96,7 +99,8 @@ void MaskField::release() {
   maskProgram_.Release();
   blurProgram_.Release();
   narrowBlurProgram_.Release();
-  smoothProgram_.Release();
+  easedBlurProgram_.Release();
+  easedNarrowBlurProgram_.Release();
   work_.Release();
   temp_.Release();
   field_.release();

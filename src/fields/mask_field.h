@@ -1,6 +1,6 @@
 // The mask field: where the subject is, on the field grid. The mask pass
 // samples the input into the work target, two blur runs add a soft and a
-// wide copy of the mask, and the smoothing pass eases the result into the
+// wide copy of the mask, and the second run eases its result into the
 // maskField pair against the previous frame's field.
 #pragma once
 
@@ -25,8 +25,8 @@ class MaskField {
   };
 
   bool compileMask();
+  // Both blur runs, with and without the wide copy (the second run eased).
   bool compileBlur();
-  bool compileSmoothing();
   bool programsReady() const;
 
   // (Re)makes the work target, the blur temporary and the maskField pair for
@@ -35,14 +35,14 @@ class MaskField {
   bool targetsExist() const;
   Size gridSize() const { return grid_; }
 
-  // Mask pass, both blur runs and smoothing, each into its own target.
-  // Without settings.wide the blurs leave the wide copy out (b 0); the first
-  // frame that makes it again takes it unsmoothed.
+  // Mask pass, then both blur runs, the second eased into the pair. Without
+  // settings.wide the blurs leave the wide copy out (b 0); the first frame
+  // that makes it again takes it unsmoothed.
   void run(const InputView& input, const Settings& settings, const ffglex::FFGLScreenQuad& quad);
 
   // The latest smoothed field.
   const ffglex::FFGLFBO& latest() const { return field_.latest(); }
-  // The unsmoothed field of the last run (mask pass plus blurs).
+  // The mask pass's output of the last run: r coverage, a luminance x alpha.
   const ffglex::FFGLFBO& workTarget() const { return work_; }
   const WarmUp& warmUp() const { return warm_; }
 
@@ -54,13 +54,14 @@ class MaskField {
                const ffglex::FFGLScreenQuad& quad);
   void runBlur(ffglex::FFGLShader& program, const ffglex::FFGLFBO& from, const ffglex::FFGLFBO& to,
                float dx, float dy, int passIndex, const ffglex::FFGLScreenQuad& quad);
-  void runSmoothing(const Settings& settings, const ffglex::FFGLScreenQuad& quad);
+  void runEasedBlur(const Settings& settings, const ffglex::FFGLScreenQuad& quad);
 
   ffglex::FFGLShader maskProgram_;
   ffglex::FFGLShader blurProgram_;
   ffglex::FFGLShader narrowBlurProgram_;  // without the wide copy
-  ffglex::FFGLShader smoothProgram_;
-  ffglex::FFGLFBO work_;  // mask pass and vertical blur
+  ffglex::FFGLShader easedBlurProgram_;   // the second run, eased
+  ffglex::FFGLShader easedNarrowBlurProgram_;
+  ffglex::FFGLFBO work_;  // mask pass
   ffglex::FFGLFBO temp_;  // horizontal blur
   gpu::PingPong field_;
   WarmUp warm_;

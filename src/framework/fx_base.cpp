@@ -202,8 +202,7 @@ std::string FXBase::MainVariantDefines(uint32_t variant) const {
 FFResult FXBase::Init() {
   const bool ready = maskPass_.compileMask() && maskPass_.compileBlur() &&
                      (!motionOwned_ || motionPass_.compile()) && physicsPass_.compilePhysics() &&
-                     stabiliser_.compile() && maskPass_.compileSmoothing() &&
-                     (!genericInertia_ || bodySpring_.compile());
+                     stabiliser_.compile() && (!genericInertia_ || bodySpring_.compile());
   return ready ? FF_SUCCESS : FF_FAIL;
 }
 

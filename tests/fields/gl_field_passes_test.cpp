@@ -65,7 +65,7 @@ class GlFieldPass : public kiln::testing::GlTest {
   }
 
   void readyMask() {
-    ASSERT_TRUE(mask.compileMask() && mask.compileBlur() && mask.compileSmoothing());
+    ASSERT_TRUE(mask.compileMask() && mask.compileBlur());
     ASSERT_TRUE(mask.makeTargets(kGridW, kGridH));
   }
 
@@ -151,7 +151,8 @@ TEST_F(GlFieldPass, BlursMatchACpuConvolutionOfTheSameTaps) {
       blurCpu(blurCpu(r, kGridW, kGridH, true, 4, 1, 8.0), kGridW, kGridH, false, 4, 1, 8.0);
   const auto wide =
       blurCpu(blurCpu(r, kGridW, kGridH, true, 7, 3, 32.0), kGridW, kGridH, false, 7, 3, 32.0);
-  const std::vector<Texel> work = read(mask.workTarget());
+  // The first run has no warm history: the field is the blurs as they are.
+  const std::vector<Texel> work = read(mask.latest());
   double worstSmall = 0.0, worstWide = 0.0;
   for (size_t i = 0; i < r.size(); ++i) {
     worstSmall = std::max(worstSmall, std::abs(work[i][1] - small[i]));
@@ -206,11 +207,13 @@ TEST_F(GlFieldPass, SmoothingIgnoresHistoryForTwoRunsThenEases) {
 
 // Without the wide copy (nothing reads it) the other channels are what they
 // are with it, frame after frame; the first frame that makes it again takes
-// it unsmoothed, as the blurs made it.
+// it unsmoothed, as the blurs made it (a field made anew each frame, never
+// warm, holds the blurs as they are).
 TEST_F(GlFieldPass, WideCopyIsMadeOnlyWhenWantedAndComesBackUnsmoothed) {
   readyMask();
-  MaskField always;
-  ASSERT_TRUE(always.compileMask() && always.compileBlur() && always.compileSmoothing());
+  MaskField always, raw;
+  ASSERT_TRUE(always.compileMask() && always.compileBlur());
+  ASSERT_TRUE(raw.compileMask() && raw.compileBlur());
   ASSERT_TRUE(always.makeTargets(kGridW, kGridH));
   for (int frame = 0; frame < 10; ++frame) {
     SCOPED_TRACE(frame);
@@ -220,8 +223,10 @@ TEST_F(GlFieldPass, WideCopyIsMadeOnlyWhenWantedAndComesBackUnsmoothed) {
     always.run(picture, settings, quad);
     settings.wide = frame < 4 || frame >= 8;
     mask.run(picture, settings, quad);
+    ASSERT_TRUE(raw.makeTargets(kGridW, kGridH));
+    raw.run(picture, settings, quad);
     const std::vector<Texel> got = read(mask.latest()), want = read(always.latest());
-    const std::vector<Texel> made = read(mask.workTarget());
+    const std::vector<Texel> made = read(raw.latest());
     // Texels off in r, g or a; and in b: off the wide field's (before the
     // break), not 0 (during it), off the unsmoothed copy (its first frame back).
     size_t differing = 0, wideOff = 0, wideLit = 0;
@@ -237,6 +242,7 @@ TEST_F(GlFieldPass, WideCopyIsMadeOnlyWhenWantedAndComesBackUnsmoothed) {
     EXPECT_EQ(wideLit > 100u, settings.wide);
   }
   always.release();
+  raw.release();
 }
 
 // ---- motion ----

@@ -100,7 +100,7 @@ class GlPhysicsOnePass : public kiln::testing::GlTest {
   void SetUp() override {
     GlTest::SetUp();
     ASSERT_TRUE(quad.Initialise());
-    ASSERT_TRUE(mask.compileMask() && mask.compileBlur() && mask.compileSmoothing());
+    ASSERT_TRUE(mask.compileMask() && mask.compileBlur());
     ASSERT_TRUE(mask.makeTargets(kGridW, kGridH));
     ASSERT_TRUE(physics.compilePhysics());
   }

@@ -116,8 +116,7 @@ TEST_F(GlTexelReads, EachPassDrawsWhatItsFormerProgramDrewToRounding) {
          p.Set("passIndex", 1);
          return bind(p, {{"src", field(t)}});
        }},
-      {"smoothing", glsl::former_mask_smooth_glsl, kiln::fields::glsl::mask_smooth_glsl, "",
-       GL_RGBA16F,
+      {"smoothing", glsl::former_mask_smooth_glsl, glsl::separate_smoothing_glsl, "", GL_RGBA16F,
        [&](ffglex::FFGLShader& p, double t) {
          p.Set("amin", 0.2f);
          p.Set("warm", 1.0f);
@@ -186,6 +185,83 @@ TEST_F(GlTexelReads, EachPassDrawsWhatItsFormerProgramDrewToRounding) {
     current.Release();
     formerOut.Release();
     currentOut.Release();
+  }
+}
+
+// The second blur run eased in one pass draws what the run into a target of
+// its own followed by the smoothing pass drew, to the bit: with and without
+// the wide copy, with warm history, without it, and with the wide copy
+// fresh.
+TEST_F(GlTexelReads, TheEasedSecondBlurRunIsTheRunThenTheSmoothing) {
+  struct Case {
+    const char* what;
+    bool wide;
+    float warm, freshWide;
+  };
+  const Case cases[] = {{"wide, warm", true, 1.0f, 0.0f},
+                        {"narrow, warm", false, 1.0f, 0.0f},
+                        {"wide, not warm", true, 0.0f, 0.0f},
+                        {"wide copy fresh", true, 1.0f, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string narrow = c.wide ? "" : "#define BLUR_NARROW_ONLY 1\n";
+    const std::string eased = narrow + "#define BLUR_EASED 1\n";
+    ffglex::FFGLShader blur, smoothing, both;
+    ASSERT_TRUE(gpu::compilePass(blur, kiln::fields::glsl::blur_glsl, narrow.c_str()));
+    ASSERT_TRUE(gpu::compilePass(smoothing, glsl::separate_smoothing_glsl));
+    ASSERT_TRUE(gpu::compilePass(both, kiln::fields::glsl::blur_glsl, eased.c_str()));
+    ffglex::FFGLFBO blurred, separate, merged;
+    ASSERT_TRUE(blurred.Create(kW, kH, GL_RGBA16F) && separate.Create(kW, kH, GL_RGBA16F) &&
+                merged.Create(kW, kH, GL_RGBA16F));
+    size_t changing = 0, total = 0;
+    for (double t : {0.4, 1.3, 2.2}) {
+      const GLuint source = performerTexture(t, kW, kH, GL_RGBA16F);
+      const GLuint previous = performerTexture(t - 0.05, kW, kH, GL_RGBA16F);
+      auto blurUniforms = [&](ffglex::FFGLShader& p) {
+        p.Set("dir", 0.0f, 1.0f / kH);
+        p.Set("passIndex", 1);
+      };
+      auto easing = [&](ffglex::FFGLShader& p) {
+        p.Set("amin", 0.2f);
+        p.Set("warm", c.warm);
+        p.Set("freshWide", c.freshWide);
+      };
+      blur.Use();
+      blurUniforms(blur);
+      bind(blur, {{"src", source}});
+      gpu::drawInto(blurred, quad);
+      smoothing.Use();
+      easing(smoothing);
+      bind(smoothing, {{"curTex", blurred.GetTextureID()}, {"prevTex", previous}});
+      gpu::drawInto(separate, quad);
+      both.Use();
+      blurUniforms(both);
+      easing(both);
+      bind(both, {{"src", source}, {"prevTex", previous}});
+      gpu::drawInto(merged, quad);
+      glUseProgram(0);
+      for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
+        glActiveTexture(unit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+      }
+      glDeleteTextures(1, &source);
+      glDeleteTextures(1, &previous);
+      const std::vector<Texel> want = kiln::testing::readTexels(separate.GetGLID(), kW, kH);
+      const std::vector<Texel> got = kiln::testing::readTexels(merged.GetGLID(), kW, kH);
+      for (size_t i = 0; i < want.size(); ++i)
+        for (int ch = 0; ch < 4; ++ch) {
+          ++total;
+          changing += std::abs(want[i][ch] - 0.5f) < 0.499f;
+          ASSERT_EQ(got[i][ch], want[i][ch]) << "texel " << i << " channel " << ch << " t " << t;
+        }
+    }
+    EXPECT_GT(changing, total / 20) << "the inputs must give the passes something to compute";
+    blur.Release();
+    smoothing.Release();
+    both.Release();
+    blurred.Release();
+    separate.Release();
+    merged.Release();
   }
 }
 

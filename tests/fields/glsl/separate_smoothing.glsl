@@ -1,8 +1,9 @@
 #version 410 core
-// Eases the new mask field in over the previous one: small changes at the
-// rate amin, changes above 0.35 at once. Without warm history the new field
-// passes unchanged; so does its wide copy (b) when the previous frame did not
-// make one (freshWide 1).
+// The smoothing as a pass of its own, as it ran after the second blur run
+// before that run took it in (BLUR_EASED): eases the new mask field in over
+// the previous one, small changes at the rate amin, changes above 0.35 at
+// once. Without warm history the new field passes unchanged; so does its
+// wide copy (b) when the previous frame did not make one (freshWide 1).
 in vec2 uv;
 out vec4 fragColor;
 
