@@ -7,11 +7,15 @@
 //               such as 1280x720,1920x1080 (default all)
 //     plugin    the plugin library the frame rows load (default: the one
 //               built with this tree); give an older build's library to
-//               compare builds on the same machine
+//               compare builds on the same machine; for section i, several
+//               libraries separated by commas
 //     sections  any of f (frames), d (the default look's frames alone,
 //               beside the pass-through: quicker, for comparing builds),
-//               s (stages), t (text changes), a (heap allocations of
-//               steady frames); default fsta
+//               i (builds in turn: the pass-through and every library named
+//               drawing the same frames one after the other, frame by
+//               frame, so that they share the machine's moods), s (stages),
+//               t (text changes), a (heap allocations of steady frames);
+//               default fsta
 //
 // Frames: through the plugin's FFGL entry, as a host calls it, with the
 // animated stand-in performer as input: a bare pass-through effect (one
@@ -151,7 +155,7 @@ void defaultRows(kiln::host::Plugin& plugin, const std::vector<std::pair<int, in
   for (auto [w, h] : sizes) {
     const double bare = passThroughMs(w, h, frames);
     const double look = pluginMs(plugin, w, h, frames, {});
-    std::printf("| %dx%d | %.1f | %.0f (%.1f) |\n", w, h, bare, look,
+    std::printf("| %dx%d | %.2f | %.1f (%.1f) |\n", w, h, bare, look,
                 bare > 0.0 ? look / bare : 0.0);
     std::fflush(stdout);
   }
@@ -168,9 +172,69 @@ void frameRows(kiln::host::Plugin& plugin, const std::vector<std::pair<int, int>
     const double studio = pluginMs(plugin, w, h, frames, {{"Studio_3D", 1.0f}});
     const double fragment = pluginMs(plugin, w, h, frames, {{"Material", 2.0f}});
     auto ratio = [bare](double v) { return bare > 0.0 ? v / bare : 0.0; };
-    std::printf("| %dx%d | %.1f | %.0f (%.0f) | %.0f (%.0f) | %.0f (%.0f) |\n", w, h, bare, look,
+    std::printf("| %dx%d | %.2f | %.1f (%.1f) | %.1f (%.1f) | %.1f (%.1f) |\n", w, h, bare, look,
                 ratio(look), studio, ratio(studio), fragment, ratio(fragment));
     std::fflush(stdout);
+  }
+}
+
+// The pass-through and every plugin in turn, frame by frame, for each look;
+// median ms of each and its ratio to the pass-through of the same frames.
+void inTurnRows(const std::vector<std::unique_ptr<kiln::host::Plugin>>& plugins,
+                const std::vector<std::string>& names,
+                const std::vector<std::pair<int, int>>& sizes, int frames) {
+  if (plugins.empty()) return;
+  using Settings = std::vector<std::pair<const char*, float>>;
+  const std::pair<const char*, Settings> looks[] = {
+      {"Default", {}}, {"Studio 3D", {{"Studio_3D", 1.0f}}}, {"Fragment", {{"Material", 2.0f}}}};
+  std::printf("| Size | Look | Pass-through ms |");
+  for (const std::string& name : names) std::printf(" %s ms (ratio) |", name.c_str());
+  std::printf("\n|---|---|---|");
+  for (size_t k = 0; k < names.size(); ++k) std::printf("---|");
+  std::printf("\n");
+  for (auto [w, h] : sizes) {
+    for (const auto& [look, settings] : looks) {
+      HostSide host;
+      PassThroughEffect bare;
+      const FFGLViewportStruct viewport = {0, 0, static_cast<FFGLuint>(w),
+                                           static_cast<FFGLuint>(h)};
+      std::string error;
+      std::vector<std::unique_ptr<kiln::host::Instance>> instances;
+      for (const auto& plugin : plugins) {
+        instances.push_back(kiln::host::Instance::create(*plugin, w, h, &error));
+        if (!instances.back()) break;
+        for (const auto& [name, value] : settings) instances.back()->setParameter(name, value);
+      }
+      if (!host.open(w, h) || bare.InitGL(&viewport) != FF_SUCCESS ||
+          instances.size() != plugins.size() || !instances.back()) {
+        std::fprintf(stderr, "kiln-bench: cannot set up %dx%d: %s\n", w, h, error.c_str());
+        return;
+      }
+      std::vector<std::vector<double>> ms(plugins.size() + 1);
+      for (int n = 0; n < kWarmUpFrames + frames; ++n) {
+        for (size_t k = 0; k <= plugins.size(); ++k) {
+          ProcessOpenGLStruct* record = host.prepare(n);
+          if (k > 0) instances[k - 1]->setTime(10.0 + n / 60.0);
+          const Clock::time_point start = Clock::now();
+          if (k == 0)
+            bare.ProcessOpenGL(record);
+          else
+            plugins[k - 1]->call(FF_PROCESS_OPENGL, record, instances[k - 1]->handle());
+          glFinish();
+          if (n >= kWarmUpFrames) ms[k].push_back(msSince(start));
+        }
+      }
+      const double passThrough = median(ms[0]);
+      std::printf("| %dx%d | %s | %.2f |", w, h, look, passThrough);
+      for (size_t k = 1; k < ms.size(); ++k) {
+        const double m = median(ms[k]);
+        std::printf(" %.1f (%.1f) |", m, passThrough > 0.0 ? m / passThrough : 0.0);
+      }
+      std::printf("\n");
+      std::fflush(stdout);
+      for (auto& instance : instances) instance->close();
+      bare.DeInitGL();
+    }
   }
 }
 
@@ -484,11 +548,28 @@ int main(int argc, char** argv) {
               pluginPath.c_str());
   std::unique_ptr<kiln::host::Plugin> plugin;
   if (sections.find_first_of("fdta") != std::string::npos) {
-    plugin = kiln::host::Plugin::load(pluginPath, &error);
+    plugin = kiln::host::Plugin::load(pluginPath.substr(0, pluginPath.find(',')), &error);
     if (!plugin) {
       std::fprintf(stderr, "kiln-bench: cannot load %s: %s\n", pluginPath.c_str(), error.c_str());
       return 1;
     }
+  }
+  if (sections.find('i') != std::string::npos) {
+    std::vector<std::unique_ptr<kiln::host::Plugin>> plugins;
+    std::vector<std::string> names;
+    for (size_t at = 0; at <= pluginPath.size();) {
+      const size_t comma = std::min(pluginPath.find(',', at), pluginPath.size());
+      const std::string path = pluginPath.substr(at, comma - at);
+      at = comma + 1;
+      if (path.empty()) continue;
+      plugins.push_back(kiln::host::Plugin::load(path, &error));
+      if (!plugins.back()) {
+        std::fprintf(stderr, "kiln-bench: cannot load %s: %s\n", path.c_str(), error.c_str());
+        return 1;
+      }
+      names.push_back(path);
+    }
+    inTurnRows(plugins, names, sizes, frames);
   }
   if (sections.find('f') != std::string::npos) frameRows(*plugin, sizes, frames);
   if (sections.find('d') != std::string::npos) defaultRows(*plugin, sizes, frames);
