@@ -94,7 +94,7 @@ std::string Plugin::BuildMainFragmentText(uint32_t variant) const {
 FFResult Plugin::InitGL(const FFGLViewportStruct* vp) {
   if (vp == nullptr) return FF_FAIL;
   shaderVariant_ = MainVariant();
-  if (!shader_.Compile(ffglex::EffectVertexShader(), BuildMainFragmentText(shaderVariant_)) ||
+  if (!shader_.Compile(MainVertexText(), BuildMainFragmentText(shaderVariant_)) ||
       !quad_.Initialise()) {
     DeInitGL();
     return FF_FAIL;
@@ -121,6 +121,8 @@ void Plugin::FindFrameUniforms(GLuint program, FrameUniforms& at,
   for (size_t i = 0; i < params_.size(); ++i) paramAt[i] = find(params_[i]->GetName().c_str());
 }
 
+std::string Plugin::MainVertexText() const { return ffglex::EffectVertexShader(); }
+
 bool Plugin::UseMainVariant(uint32_t variant) {
   if (variant == shaderVariant_) return shader_.IsReady();
   auto found = std::find_if(parkedPrograms_.begin(), parkedPrograms_.end(),
@@ -132,7 +134,7 @@ bool Plugin::UseMainVariant(uint32_t variant) {
   } else {
     slot = std::make_unique<ParkedProgram>();
     slot->variant = variant;
-    if (slot->program.Compile(ffglex::EffectVertexShader(), BuildMainFragmentText(variant)))
+    if (slot->program.Compile(MainVertexText(), BuildMainFragmentText(variant)))
       FindFrameUniforms(slot->program.GetGLID(), slot->frameUniforms, slot->paramUniforms);
   }
   // The wanted variant in use, the former one parked.

@@ -67,6 +67,8 @@ class Plugin : public CFFGLPlugin {
   // The main fragment text as compiled: header, the variant's defines,
   // uniforms, fragment code. Variant 0 is the whole program.
   std::string BuildMainFragmentText(uint32_t variant = 0) const;
+  // The main program's vertex text (every variant has the same).
+  virtual std::string MainVertexText() const;
 
  protected:
   // Hooks, in slot order.

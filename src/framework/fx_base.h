@@ -51,6 +51,8 @@ class FXBase : public ffglqs::Effect {
   bool isBrandOn() const { return brandOn_; }
   bool ownsMotion() const { return motionOwned_; }
   bool hasGenericInertia() const { return genericInertia_; }
+  // With the generic inertia, the vertex stage that works out the shift.
+  std::string MainVertexText() const override;
   int getDebrisPreset() const { return debrisPreset_; }
 
   // Read-only view of the frame's passes, for diagnostics and tests.

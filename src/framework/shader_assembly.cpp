@@ -115,6 +115,8 @@ std::string switchDefines(const EffectSwitches& switches) {
   return defines;
 }
 
+std::string_view inertiaVertexCode() { return glsl::fx_vertex_glsl; }
+
 std::string assembleEffectCode(std::string_view effectSource, const EffectSwitches& switches,
                                const SharedLibrary& library) {
   std::string body;

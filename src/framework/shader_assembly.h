@@ -41,6 +41,11 @@ std::string rewriteSafeMath(std::string_view body);
 // The "#define FX_..." block with the given values (no trailing line break).
 std::string switchDefines(const EffectSwitches& switches);
 
+// The vertex stage of the main program of an effect that rides the generic
+// inertia shift: it works out the shift's displacement (the effect code
+// declares it when FX_GENERIC_INERTIA is 1).
+std::string_view inertiaVertexCode();
+
 // The whole main effect code, to be placed after the SDK header and the
 // parameter uniforms.
 std::string assembleEffectCode(std::string_view effectSource, const EffectSwitches& switches,

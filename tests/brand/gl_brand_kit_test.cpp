@@ -88,7 +88,7 @@ class GlBrandKit : public kiln::testing::GlTest {
     BrandedOptions o;
     o.source = kProbeSource;
     effect = std::make_unique<TestBranded>(o);
-    ASSERT_TRUE(program.Compile(ffglex::EffectVertexShader(), effect->BuildMainFragmentText()));
+    ASSERT_TRUE(program.Compile(effect->MainVertexText(), effect->BuildMainFragmentText()));
     ASSERT_TRUE(quad.Initialise());
 
     // Logo: level 0 is 4 x 4, its first two rows (the top of the picture)

@@ -234,7 +234,7 @@ TEST_F(GlLogo, LayersShareTexturesPerContext) {
 class GlBindBrand : public GlLogo {
  protected:
   void compile(TestBranded& fx) {
-    ASSERT_TRUE(program.Compile(ffglex::EffectVertexShader(), fx.BuildMainFragmentText()));
+    ASSERT_TRUE(program.Compile(fx.MainVertexText(), fx.BuildMainFragmentText()));
   }
   void TearDown() override { program.Release(); }
 

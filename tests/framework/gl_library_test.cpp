@@ -105,7 +105,7 @@ class GlLibrary : public GlTest {
     o.make3D = false;
     o.declaresMotionSens = true;
     effect = std::make_unique<TestEffect>(o);
-    ASSERT_TRUE(program.Compile(ffglex::EffectVertexShader(), effect->BuildMainFragmentText()));
+    ASSERT_TRUE(program.Compile(effect->MainVertexText(), effect->BuildMainFragmentText()));
     ASSERT_TRUE(quad.Initialise());
 
     // Input: opaque mid grey, transparent, half-covered grey (premultiplied).

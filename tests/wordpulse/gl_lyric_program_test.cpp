@@ -24,7 +24,7 @@ class GlLyricProgram : public kiln::testing::GlTest {
     GlTest::SetUp();
     if (HasFatalFailure()) return;
     effect = std::make_unique<WordPulse>();
-    ASSERT_TRUE(program.Compile(ffglex::EffectVertexShader(), effect->BuildMainFragmentText()));
+    ASSERT_TRUE(program.Compile(effect->MainVertexText(), effect->BuildMainFragmentText()));
     ASSERT_TRUE(quad.Initialise());
     ASSERT_TRUE(target.Create(W, H, GL_RGBA32F));
     const std::vector<uint8_t> clear(W * H * 4, 0);

@@ -22,12 +22,9 @@ void main()
     fxUV0 = i_uv;
 #if FX_GENERIC_INERTIA && FX_LIVE_INERTIA
     if (Inertia > 0.0) {
-        // One displacement for the whole picture: the body spring's.
-        vec2 Dm = texelFetch(inertiaField, ivec2(0, 0), 0).rg;
-        float len = length(Dm);
-        if (len > 0.02) Dm *= 0.02 / len;
-        Dm *= smoothstep(0.0015, 0.005, length(Dm));
-        fxUV = i_uv - Dm * Inertia * maxUV;
+        // One displacement for the whole picture: the body spring's, from
+        // the vertex stage.
+        fxUV = i_uv - fxInertiaShift * Inertia * maxUV;
     }
 #endif
     fxMainKiln();
