@@ -178,7 +178,8 @@ constexpr VariantPart kVariantParts[] = {{kWithout3D, "#define FX_LIVE_3D 0\n"},
 // Each test is the wrapper's own condition for running the part, on the
 // same clamped values the uniforms carry.
 std::string FXBase::MainVertexText() const {
-  return genericInertia_ ? std::string(inertiaVertexCode()) : Plugin::MainVertexText();
+  if (!genericInertia_ && vertexSection_.empty()) return Plugin::MainVertexText();
+  return assembleVertexCode(genericInertia_, vertexSection_);
 }
 
 uint32_t FXBase::MainVariant() const {

@@ -51,7 +51,8 @@ class FXBase : public ffglqs::Effect {
   bool isBrandOn() const { return brandOn_; }
   bool ownsMotion() const { return motionOwned_; }
   bool hasGenericInertia() const { return genericInertia_; }
-  // With the generic inertia, the vertex stage that works out the shift.
+  // With the generic inertia or a vertex section, the framework's vertex
+  // stage.
   std::string MainVertexText() const override;
   int getDebrisPreset() const { return debrisPreset_; }
 
@@ -122,6 +123,10 @@ class FXBase : public ffglqs::Effect {
   // GLSL placed right after the common library in every effect shader of a
   // branded effect (the brand kit). Set before registerEffect().
   void setBrandKit(std::string glsl) { brandKit_ = std::move(glsl); }
+  // The effect's section of the main program's vertex stage: values the same
+  // for every pixel of a frame, worked out per vertex (shader_assembly.h,
+  // assembleVertexCode, says what it holds).
+  void setVertexSection(std::string glsl) { vertexSection_ = std::move(glsl); }
 
   // Whether the main program in use reads the mask field, asked of the
   // compiler once per program: the field's wide copy is made only while it
@@ -176,6 +181,7 @@ class FXBase : public ffglqs::Effect {
   void hintDebrisMaterial();
 
   std::string brandKit_;
+  std::string vertexSection_;
   // Where each framework parameter sits in the list (-1: not declared),
   // resolved at registration.
   std::array<int, static_cast<size_t>(kiln::framework::param::Id::Count)> paramAt_{};

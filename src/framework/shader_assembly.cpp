@@ -115,7 +115,18 @@ std::string switchDefines(const EffectSwitches& switches) {
   return defines;
 }
 
-std::string_view inertiaVertexCode() { return glsl::fx_vertex_glsl; }
+std::string assembleVertexCode(bool genericInertia, std::string_view section) {
+  const std::string_view body = glsl::fx_vertex_glsl;
+  const size_t afterVersion = body.find('\n') + 1;
+  const size_t main = body.find("\nvoid main()") + 1;
+  std::string text(body.substr(0, afterVersion));
+  text += genericInertia ? "#define FX_GENERIC_INERTIA 1\n" : "#define FX_GENERIC_INERTIA 0\n";
+  text += body.substr(afterVersion, main - afterVersion);
+  text += section;
+  text += "\n";
+  text += body.substr(main);
+  return text;
+}
 
 std::string assembleEffectCode(std::string_view effectSource, const EffectSwitches& switches,
                                const SharedLibrary& library) {

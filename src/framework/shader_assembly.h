@@ -42,9 +42,12 @@ std::string rewriteSafeMath(std::string_view body);
 std::string switchDefines(const EffectSwitches& switches);
 
 // The vertex stage of the main program of an effect that rides the generic
-// inertia shift: it works out the shift's displacement (the effect code
-// declares it when FX_GENERIC_INERTIA is 1).
-std::string_view inertiaVertexCode();
+// inertia shift (it works out the shift's displacement, which the effect
+// code declares when FX_GENERIC_INERTIA is 1) or that has a vertex section:
+// GLSL that defines FX_VERTEX_SECTION and `void fxVertexSection()`, which
+// main calls, and declares the uniforms it reads and the `flat out` values
+// it writes (the effect's fragment code declares them `flat in`).
+std::string assembleVertexCode(bool genericInertia, std::string_view section);
 
 // The whole main effect code, to be placed after the SDK header and the
 // parameter uniforms.

@@ -37,6 +37,8 @@ std::string wordFieldConstants() {
   return text;
 }
 
+std::string_view lyricVertexSection() { return glsl::lyric_vertex_glsl; }
+
 std::string_view lyricShaderSource() {
   static const std::string text = std::string(glsl::lyric_helpers_glsl) + lyricFontTable() +
                                   wordFieldConstants() + glsl::lyric_main_glsl;

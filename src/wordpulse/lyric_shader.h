@@ -15,5 +15,7 @@ std::string lyricFontTable();
 // The whole fragment source handed to registerEffect. Valid for the life of
 // the process.
 std::string_view lyricShaderSource();
+// The section of the main program's vertex stage (FXBase::setVertexSection).
+std::string_view lyricVertexSection();
 
 }  // namespace kiln::wordpulse

@@ -30,6 +30,7 @@ WordPulse::WordPulse() {
   paramAt_ = FindParamIndices(param::kTable);
 
   registerBrandParams("", "", false, brand::param::kPlaceWithText, 0);
+  setVertexSection(std::string(lyricVertexSection()));
   registerEffect(std::string(lyricShaderSource()), true, 0, 0);
   addLaterParams(param::kCueTable);
   addLaterParams(param::kLetterCaseTable);

@@ -94,6 +94,27 @@ TEST(EffectAssembly, SwitchLinesCarryTheFlags) {
   }
 }
 
+// The vertex stage: the version line first, the inertia switch right after
+// it, the effect's section before main, which calls it.
+TEST(EffectAssembly, VertexStageCarriesTheSwitchAndTheSectionBeforeMain) {
+  const std::string section =
+      "#define FX_VERTEX_SECTION 1\nflat out float probe;\nvoid fxVertexSection() { probe = 1.0; }";
+  for (const bool inertia : {false, true}) {
+    const std::string code = assembleVertexCode(inertia, section);
+    EXPECT_EQ(code.rfind("#version 410 core\n", 0), 0u);
+    const size_t version = code.find('\n') + 1;
+    const std::string line =
+        std::string("#define FX_GENERIC_INERTIA ") + (inertia ? "1" : "0") + "\n";
+    EXPECT_EQ(code.substr(version, line.size()), line);
+    const size_t at = code.find(section), main = code.find("void main()");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_NE(main, std::string::npos);
+    EXPECT_LT(at, main);
+    EXPECT_EQ(code.find("void main()", main + 1), std::string::npos);
+    EXPECT_NE(code.find("fxVertexSection();", main), std::string::npos);
+  }
+}
+
 TEST(EffectAssembly, LayoutAndRewriteScope) {
   std::string code = assembleEffectCode(kTestEffect, EffectSwitches{}, kTestLibrary);
 

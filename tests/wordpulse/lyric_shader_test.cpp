@@ -57,7 +57,7 @@ TEST(LyricShader, SourceShapeTheFrameworkReliesOn) {
   // Parts in order: helpers, glyph table, uniforms, glyph functions, main.
   const std::vector<std::string> order = {"// IMAG helpers",
                                           "#define SETUP",
-                                          "vec3 hsv2rgb(",
+                                          "flat in vec3 lyricColour;",
                                           "vec4 finish(",
                                           "const int FONT[",
                                           "uniform int textCodes[64];",

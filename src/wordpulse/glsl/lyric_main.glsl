@@ -163,7 +163,7 @@ void main()
     }
 #endif
 
-    vec3 col = hsv2rgb(Hue, Saturation, 1.0) * 0.92;
+    vec3 col = lyricColour;
 
     // Background; "Flash B/W" is black on even word steps, white on odd ones.
     int mode = int(Background + 0.5);
