@@ -175,13 +175,13 @@ constexpr VariantPart kVariantParts[] = {{kWithout3D, "#define FX_LIVE_3D 0\n"},
 
 }  // namespace
 
-// Each test is the wrapper's own condition for running the part, on the
-// same clamped values the uniforms carry.
 std::string FXBase::MainVertexText() const {
   if (!genericInertia_ && vertexSection_.empty()) return Plugin::MainVertexText();
   return assembleVertexCode(genericInertia_, vertexSection_);
 }
 
+// Each test is the wrapper's own condition for running the part, on the
+// same clamped values the uniforms carry.
 uint32_t FXBase::MainVariant() const {
   using param::Id;
   uint32_t variant = 0;

@@ -179,6 +179,8 @@ class FXBase : public ffglqs::Effect {
   void watchOpacity(const FrameSettings& s);
   // Says once when the host moves "Debris" while "Material" is "None".
   void hintDebrisMaterial();
+  // Asks the main program in use which fields it reads (once per program).
+  void askWhichFieldsTheMainProgramReads();
 
   std::string brandKit_;
   std::string vertexSection_;
@@ -212,7 +214,6 @@ class FXBase : public ffglqs::Effect {
   GLuint fieldReaderProgram_ = 0;
   bool mainReadsMask_ = true;
   bool mainReadsMotion_ = true;
-  void askWhichFieldsTheMainProgramReads();
   kiln::diagnostics::FrameMarks marks_{ffgl::RegisteredDisplayName()};
 };
 
