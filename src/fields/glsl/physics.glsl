@@ -38,6 +38,12 @@ vec3 flowInputsAt(vec2 q, vec2 size)
     return vec3(d.xy * fade, d.z);
 }
 
+// The window's weights, exp(-r2 / 4) at its squared distances r2 (0, 1, 2,
+// 4, 5, 8), folded when the program is compiled: the loop is not unrolled,
+// and an exp in it is worked out at every point of every texel.
+const float kWindowWeight[9] = float[](exp(0.0), exp(-0.25), exp(-0.5), 0.0, exp(-1.0), exp(-1.25),
+                                       0.0, 0.0, exp(-2.0));
+
 void main()
 {
     vec2 e = fieldTexel;
@@ -53,7 +59,7 @@ void main()
             vec3 d = flowInputsAt(q, size);
             vec2 g = d.xy;
             float t = d.z;
-            float w = exp(-float(i * i + j * j) * 0.25);
+            float w = kWindowWeight[i * i + j * j];
             sxx += g.x * g.x * w;
             sxy += g.x * g.y * w;
             syy += g.y * g.y * w;
