@@ -1,5 +1,7 @@
 // Body physics on the field grid: a small pass makes what the optical-flow
-// window reads (the signal's gradient and change per texel, RGBA32F), then
+// window reads (the signal's gradient and change per texel, RGBA32F) and
+// what the neighbour ring reads (the soft mask with the latest body
+// velocity beside it, so that one filtered read gives both), then
 // one draw of the physics program writes the spring velocity and the body
 // velocity with the spring displacement into the velocity and physField
 // pairs at once (two colour attachments); the pairs share one index. The
@@ -44,6 +46,8 @@ class PhysicsField {
   ffglex::FFGLShader flowProgram_;
   ffglex::FFGLShader physicsProgram_;
   ffglex::FFGLFBO flow_;    // rg signal gradient, b its change per second
+  ffglex::FFGLFBO ring_;    // r this frame's soft mask, gb the latest body velocity
+  GLuint flowOutputs_ = 0;  // flow_ on colour attachment 0, ring_ on 1
   gpu::PingPong velocity_;  // spring velocity and the signal it was computed from
   gpu::PingPong phys_;      // body velocity and spring displacement
   // Member m's framebuffer: velocity member m on colour attachment 0,

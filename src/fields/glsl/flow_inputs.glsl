@@ -4,11 +4,15 @@
 // central differences, the edge texels repeated, and the signal's change
 // per second since the spring state's copy of it. Both are linear in the
 // texels, so the window's linear filtering of these between texel centres
-// gives what filtering the signal itself gave.
+// gives what filtering the signal itself gave. Beside them, for the
+// physics' neighbour ring, this frame's soft mask and the latest body
+// velocity, copied as they are.
 in vec2 uv;
 layout(location = 0) out vec4 flowOut;  // rg gradient, b change per second
+layout(location = 1) out vec4 ringOut;  // r soft mask, gb body velocity
 
 uniform sampler2D fieldTex;  // latest mask field
+uniform sampler2D physTex;   // latest physics field: rg body velocity
 uniform sampler2D physVTex;  // latest spring state: b soft mask, a luma
 uniform vec2 fieldTexel;
 uniform float dt;
@@ -34,4 +38,5 @@ void main()
     vec4 v = finiteOrZero(texelFetch(physVTex, p, 0));
     float t = (signalAt(p) - (0.75 * v.b + 0.25 * v.a)) / dt;
     flowOut = vec4(g, t, 0.0);
+    ringOut = vec4(texelFetch(fieldTex, p, 0).g, texelFetch(physTex, p, 0).rg, 0.0);
 }

@@ -14,6 +14,7 @@ uniform sampler2D fieldTex;  // latest mask field
 uniform sampler2D physTex;   // latest physics field: rg velocity, ba displacement
 uniform sampler2D physVTex;  // latest spring state: rg spring velocity, b soft mask, a luma
 uniform sampler2D flowTex;   // this frame's flow inputs: rg signal gradient, b change per second
+uniform sampler2D ringTex;   // this frame's soft mask (r) and the latest body velocity (gb)
 uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
@@ -79,11 +80,14 @@ void main()
 
     vec2 nbr = vec2(0.0);
     float nbrWeight = 0.0;
+    // The neighbours' soft mask and velocity from one filtered read of the
+    // copies the flow inputs pass made (the same texels, so the same values).
     for (int k = 0; k < 8; ++k) {
         float a = 6.2831853 * float(k) / 8.0;
         vec2 q = uv + vec2(cos(a), sin(a)) * 2.5 * e;
-        float w = 0.3 + texture(fieldTex, q).g;
-        nbr += w * finiteOrZero(texture(physTex, q)).rg;
+        vec4 n = finiteOrZero(texture(ringTex, q));
+        float w = 0.3 + n.r;
+        nbr += w * n.gb;
         nbrWeight += w;
     }
     nbr /= nbrWeight;
