@@ -1,8 +1,8 @@
 // The body spring: one damped spring for the whole subject, driven by the
 // change of the body's mean velocity, whose displacement the main wrapper
-// shifts the effect by. Three passes a frame: sums of the edge-weighted
-// body velocity over small tiles of the field grid, sums of those over
-// larger tiles, then the spring step on a 2 x 1 state pair (texel 0:
+// shifts the effect by. Two passes a frame: sums of the edge-weighted
+// body velocity down parts of the field grid's columns, then the spring
+// step on a 2 x 1 state pair (texel 0:
 // displacement, spring velocity; texel 1: mean velocity, acceleration), all
 // on the GPU.
 #pragma once
@@ -12,17 +12,16 @@
 
 namespace kiln::fields {
 
-// How the grid is summed. The first sums are over 2 x 2 texels, so that
-// their target is large enough to be drawn by many threads (a software
-// rasteriser gives each thread whole blocks of the target; a target of
-// one block is drawn by one); the second over tiles 16 texels wide and
-// tall enough that at most 16 rows are left, which the spring step adds
-// up. Every loop stays at a few hundred iterations per fragment.
+// How the grid is summed: each texel of a one-row target adds up one of
+// `parts` runs of `rows` texels down one column, so that the target spans
+// many 64 x 64 blocks (a software rasteriser gives each thread whole
+// blocks; a target of one block is drawn by one thread); the spring step
+// adds up that row. Every loop stays at a few hundred iterations per
+// fragment.
 struct BodySumLayout {
-  Size tile;       // of the grid, per first sum
-  Size sums;       // the first sums' target
-  Size mergeTile;  // of the first sums, per second sum
-  Size merged;     // the second sums' target
+  int parts = 1;  // texels per grid column
+  int rows = 1;   // grid rows per texel
+  Size sums;      // the sums' target
 };
 BodySumLayout bodySumLayout(int gridWidth, int gridHeight);
 
@@ -46,10 +45,8 @@ class BodySpring {
 
  private:
   ffglex::FFGLShader sumsProgram_;
-  ffglex::FFGLShader mergeProgram_;
   ffglex::FFGLShader springProgram_;
   ffglex::FFGLFBO sums_;
-  ffglex::FFGLFBO merged_;
   gpu::PingPong state_;
   BodySumLayout layout_;
   WarmUp warm_;

@@ -27,21 +27,20 @@ using kiln::testing::Texel;
 using tools::FieldProbe;
 using tools::ProbeLook;
 
-TEST(BodySumLayout, KeepsEveryLoopShortAndTheFirstSumsWide) {
-  // llvmpipe ends a fragment's loop after 65,535 iterations: the three loops
-  // (first sums, second sums, the spring's) stay far below that; and the
-  // first sums' target spans several 64 x 64 blocks, so that more than one
-  // thread draws it.
+TEST(BodySumLayout, CoversEveryRowKeepsLoopsShortAndSpansManyBlocks) {
+  // llvmpipe ends a fragment's loop after 65,535 iterations: both loops (the
+  // sums' run down a column, the spring's over the sums) stay far below
+  // that; the parts of a column cover each of its rows once; and the sums'
+  // target spans many 64 x 64 blocks, so that many threads draw it.
   for (int h : {16, 48, 270, 853, 1920}) {
     const BodySumLayout l = bodySumLayout(kFieldWidth, h);
-    EXPECT_EQ(l.sums.width, (kFieldWidth + l.tile.width - 1) / l.tile.width) << h;
-    EXPECT_EQ(l.sums.height, (h + l.tile.height - 1) / l.tile.height) << h;
-    EXPECT_EQ(l.merged.width, (l.sums.width + l.mergeTile.width - 1) / l.mergeTile.width) << h;
-    EXPECT_EQ(l.merged.height, (l.sums.height + l.mergeTile.height - 1) / l.mergeTile.height) << h;
-    EXPECT_LE(l.tile.width * l.tile.height, 16) << h;
-    EXPECT_LE(l.mergeTile.width * l.mergeTile.height, 4096) << h;
-    EXPECT_LE(l.merged.width * l.merged.height, 256) << h;
-    EXPECT_GT(l.sums.width, 64) << h;
+    EXPECT_EQ(l.sums.width, kFieldWidth * l.parts) << h;
+    EXPECT_EQ(l.sums.height, 1) << h;
+    EXPECT_GE(l.parts * l.rows, h) << h;
+    EXPECT_LT((l.parts - 1) * l.rows, h) << h;
+    EXPECT_LE(l.rows, 4096) << h;
+    EXPECT_LE(l.sums.width * l.sums.height, 4096) << h;
+    EXPECT_GE(l.sums.width / 64, 15) << h;
   }
 }
 
