@@ -152,11 +152,7 @@ void DebrisSystem::simulate(const DebrisFrame& frame, const Material& m, float s
                                           {"physTex", kSimPhys, frame.physField},
                                           {"fieldTex", kSimField, frame.maskField},
                                           {"motionTex", kSimMotion, motion}};
-  inputs.draw(p, [&] {
-    ffglex::ScopedFBOBinding bind(state_.nextStateFramebuffer());
-    glViewport(0, 0, kPieceCount, 1);
-    quad.Draw();
-  });
+  inputs.draw(p, [&] { gpu::drawInto(state_.nextStateFramebuffer(), kPieceCount, 1, quad); });
   glUseProgram(0);
 }
 

@@ -2,9 +2,8 @@
 // change of the body's mean velocity, whose displacement the main wrapper
 // shifts the effect by. Two passes a frame: sums of the edge-weighted
 // body velocity down parts of the field grid's columns, then the spring
-// step on a 2 x 1 state pair (texel 0:
-// displacement, spring velocity; texel 1: mean velocity, acceleration), all
-// on the GPU.
+// step on a 2 x 1 state pair (texel 0: displacement, spring velocity;
+// texel 1: mean velocity, acceleration), all on the GPU.
 #pragma once
 
 #include "fields/frame_rules.h"

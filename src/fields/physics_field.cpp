@@ -80,11 +80,7 @@ void PhysicsField::runFlowInputs(GLuint maskField, float dt, const ffglex::FFGLS
   flowProgram_.Set("dt", dt);
   gpu::bindUnits(
       {{0, maskField}, {1, phys_.latest().GetTextureID()}, {2, velocity_.latest().GetTextureID()}});
-  {
-    ffglex::ScopedFBOBinding bind(flowOutputs_);
-    glViewport(0, 0, flow_.GetWidth(), flow_.GetHeight());
-    quad.Draw();
-  }
+  gpu::drawInto(flowOutputs_, flow_.GetWidth(), flow_.GetHeight(), quad);
   gpu::unbindUnits({0, 1, 2});
   glUseProgram(0);
 }
@@ -108,11 +104,7 @@ void PhysicsField::run(GLuint maskField, float dt, float inertiaAmount,
                   {2, velocity_.latest().GetTextureID()},
                   {3, flow_.GetTextureID()},
                   {4, ring_.GetTextureID()}});
-  {
-    ffglex::ScopedFBOBinding bind(nextOutputs());
-    glViewport(0, 0, target.GetWidth(), target.GetHeight());
-    quad.Draw();
-  }
+  gpu::drawInto(nextOutputs(), target.GetWidth(), target.GetHeight(), quad);
   gpu::unbindUnits({0, 1, 2, 3, 4});
   glUseProgram(0);
   velocity_.flip();

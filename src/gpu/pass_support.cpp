@@ -39,8 +39,12 @@ void unbindUnits(std::initializer_list<int> units) {
 }
 
 void drawInto(const ffglex::FFGLFBO& target, const ffglex::FFGLScreenQuad& quad) {
-  ffglex::ScopedFBOBinding bind(target.GetGLID());
-  glViewport(0, 0, target.GetWidth(), target.GetHeight());
+  drawInto(target.GetGLID(), target.GetWidth(), target.GetHeight(), quad);
+}
+
+void drawInto(GLuint framebuffer, int width, int height, const ffglex::FFGLScreenQuad& quad) {
+  ffglex::ScopedFBOBinding bind(framebuffer);
+  glViewport(0, 0, width, height);
   quad.Draw();
 }
 

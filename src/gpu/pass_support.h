@@ -39,6 +39,8 @@ void unbindUnits(std::initializer_list<int> units);
 // target's size; the previous draw and read framebuffer bindings are put
 // back afterwards (the viewport is not).
 void drawInto(const ffglex::FFGLFBO& target, const ffglex::FFGLScreenQuad& quad);
+// The same into a framebuffer of several attachments, all width x height.
+void drawInto(GLuint framebuffer, int width, int height, const ffglex::FFGLScreenQuad& quad);
 
 // Clears the target to transparent black, bindings saved and restored as above.
 void clearTarget(const ffglex::FFGLFBO& target);
