@@ -10,8 +10,8 @@
 // fxVertexSection) before main.
 uniform vec2 maxUV;
 
-layout( location = 0 ) in vec4 vPosition;
-layout( location = 1 ) in vec2 vUV;
+layout(location = 0) in vec4 vPosition;
+layout(location = 1) in vec2 vUV;
 
 out vec2 i_uv;
 #if FX_GENERIC_INERTIA
@@ -21,16 +21,16 @@ flat out vec2 fxInertiaShift;
 
 void main()
 {
-	gl_Position = vPosition;
-	i_uv = vUV * maxUV;
+    gl_Position = vPosition;
+    i_uv = vUV * maxUV;
 #if FX_GENERIC_INERTIA
-	vec2 Dm = texelFetch(inertiaField, ivec2(0, 0), 0).rg;
-	float len = length(Dm);
-	if (len > 0.02) Dm *= 0.02 / len;
-	Dm *= smoothstep(0.0015, 0.005, length(Dm));
-	fxInertiaShift = Dm;
+    vec2 Dm = texelFetch(inertiaField, ivec2(0, 0), 0).rg;
+    float len = length(Dm);
+    if (len > 0.02) Dm *= 0.02 / len;
+    Dm *= smoothstep(0.0015, 0.005, length(Dm));
+    fxInertiaShift = Dm;
 #endif
 #ifdef FX_VERTEX_SECTION
-	fxVertexSection();
+    fxVertexSection();
 #endif
 }
